@@ -1,0 +1,105 @@
+#pragma once
+
+// The per-folder primitives that the core's tree walk is built on: open a
+// folder, open a child folder relative to an open one, read one folder's
+// entries with what the OS hands out with them, close. One implementation
+// per OS; the order of a walk, its rules (links, other file systems, each
+// folder once) and its threads live above, in analysis/.
+//
+// Every function here may be called from several threads at once, on
+// different handles.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace appdu::platform {
+
+// An open folder: a descriptor on POSIX, a directory HANDLE on Windows.
+using FolderHandle = std::intptr_t;
+inline constexpr FolderHandle kNoFolder = -1;
+
+// Which folder a handle is: (device, inode) on POSIX, (volume serial number,
+// file ID) on Windows. Two handles with equal identities are the same folder.
+struct FolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t fileLow = 0;
+  std::uint64_t fileHigh = 0;  // the upper half of a 128-bit file ID; 0 on POSIX
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+struct FolderStatus {
+  FolderIdentity identity;
+  // The folder's own last-write time, seconds since 1970-01-01 UTC.
+  std::optional<TimeValue> lastWrite;
+};
+
+// What an entry is to a walk.
+enum class EntryKind : std::uint8_t {
+  // A real folder: a walk enters it.
+  Folder,
+  // A symbolic link or junction, whatever it points at: never entered; it
+  // counts its own recorded size.
+  Link,
+  // Anything else: a file, a device, a socket...; counts its recorded size.
+  File,
+};
+
+// One entry that is not entered (a file or a link), with its recorded size.
+struct FileRecord {
+  std::string name;
+  std::uint64_t size = 0;
+  EntryKind kind = EntryKind::File;
+};
+
+// One folder's entries, "." and ".." left out.
+struct FolderContents {
+  // The names of the real folders, in the order the OS returns them.
+  std::vector<std::string> subfolders;
+  // The other entries in the order the OS returns them; filled only when the
+  // names are asked for.
+  std::vector<FileRecord> files;
+  // How many other entries there are and the sum of their recorded sizes
+  // (sizes only when asked for); filled either way.
+  std::uint64_t fileCount = 0;
+  std::uint64_t fileBytes = 0;
+};
+
+// Opens the folder at `path` (native bytes, any length), following a link at
+// its end, as a user who types the path would. kNoFolder when it cannot.
+FolderHandle OpenFolder(const std::string& path);
+
+// Opens the folder `name` of an open folder, without following a link:
+// kNoFolder when `name` is a link, not a folder, gone or unreadable.
+FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name);
+
+void CloseFolder(FolderHandle folder);
+
+// The identity and last-write time of an open folder.
+std::optional<FolderStatus> StatFolder(FolderHandle folder);
+
+// True when the open folder is the root of a kernel's virtual file system
+// (proc, sysfs, cgroup, debugfs...), whose "files" are not stored anywhere.
+// Costs a system call: the walk asks only where the volume changes.
+bool IsVirtualFileSystem(FolderHandle folder);
+
+struct EntryStatus {
+  EntryKind kind = EntryKind::File;
+  std::uint64_t size = 0;
+  std::optional<TimeValue> lastWrite;
+};
+
+// The entry `name` of an open folder itself (a link is not followed).
+std::optional<EntryStatus> StatEntry(FolderHandle parent, std::string_view name);
+
+// Reads every entry of an open folder. `withNames` fills `files`; `withSizes`
+// reads each non-folder's recorded size (0 when it cannot be read; files are
+// never opened). `contents` is emptied first. False when the folder could not
+// be read through to its end (what was read stays).
+bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderContents& contents);
+
+}  // namespace appdu::platform
