@@ -228,7 +228,7 @@ bool WinTempDir::MakeFolderLink(const std::wstring& relative, const std::wstring
   const std::string unixLink = UnixPath(link);
   if (unixTarget.empty() || unixLink.empty()) return false;
   RunUnix(L"Z:\\bin\\ln", L"ln -s \"" + WideFromUtf8(unixTarget) + L"\" \"" + WideFromUtf8(unixLink) + L"\"");
-  return HasReparsePoint(link);
+  return WaitFor([&] { return HasReparsePoint(link); });
 }
 
 void WinTempDir::SetModified(const std::wstring& relative, std::int64_t secondsSinceEpoch) const {
