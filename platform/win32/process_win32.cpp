@@ -4,6 +4,9 @@
 #include <sddl.h>
 // clang-format on
 
+// windows.h names the A or W function so; this layer defines its own.
+#undef SetEnvironmentVariable
+
 #include <string>
 
 #include "platform/process.h"

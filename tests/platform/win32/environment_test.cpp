@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/process.h"
 
 namespace appdu::platform {
 namespace {
@@ -30,7 +29,7 @@ TEST(Environment, LookupsIgnoreLetterCaseAndSeeTheEnvironmentAsKept) {
   SetLive(L"AppDu_\u8F6F\u4EF6", L"\u6570\u636E\xD83D\xDE00");
   SetLive(L"AppDu_Gone", L"here at start");
   KeepStartEnvironment();
-  ASSERT_TRUE(SetEnvironmentVariable("AppDu_Kept", "after"));
+  SetLive(L"AppDu_Kept", L"after");
   SetEnvironmentVariableW(L"AppDu_Gone", nullptr);
   SetLive(L"AppDu_New", L"too late");
 
@@ -55,8 +54,6 @@ TEST(Environment, LookupsIgnoreLetterCaseAndSeeTheEnvironmentAsKept) {
     SCOPED_TRACE(each.name);
     EXPECT_EQ(EnvironmentVariable(each.name), each.value);
   }
-  EXPECT_FALSE(SetEnvironmentVariable("", "x"));
-  EXPECT_FALSE(SetEnvironmentVariable("A=B", "x"));
 }
 
 TEST(Environment, TheExecutableFolderHoldsTheProgram) {

@@ -171,6 +171,8 @@ WinTempDir::WinTempDir() {
 
 WinTempDir::~WinTempDir() { RemoveTree(wide_); }
 
+void RemoveWithUnixMeans(const std::wstring& folder) { RemoveTree(L"\\\\?\\" + folder); }
+
 std::string WinTempDir::operator/(const std::wstring& relative) const {
   return path_ + "\\" + Wtf8(relative);
 }
@@ -216,7 +218,10 @@ void WinTempDir::MakeFile(const std::wstring& relative, std::uint64_t size, bool
 }
 
 bool WinTempDir::MakeFolderLink(const std::wstring& relative, const std::wstring& target) const {
-  const std::wstring link = Wide(relative);
+  return MakeFolderLinkAt(Wide(relative), target);
+}
+
+bool MakeFolderLinkAt(const std::wstring& link, const std::wstring& target) {
   if (MakeJunction(link, target)) return true;
   if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
