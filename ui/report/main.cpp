@@ -10,6 +10,7 @@
 #include "encoding/native_name.h"
 #include "navigation/navigation.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/console_output.h"
 #include "ui/report/console_controls.h"
@@ -34,8 +35,9 @@ int main(int argc, char** argv) {
   bool haveFolder = false;
   std::string folder;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  const std::vector<std::string> arguments = appdu::platform::CommandLineArguments(argc, argv);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument == "--json") {
