@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_access.h"
@@ -31,14 +32,34 @@ constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
 using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
                                               PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using NtQueryFullAttributesFileFunction = NTSTATUS(NTAPI*)(POBJECT_ATTRIBUTES,
+                                                           PFILE_NETWORK_OPEN_INFORMATION);
+using NtQueryDirectoryFileFunction = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
+                                                      PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS,
+                                                      BOOLEAN, PUNICODE_STRING, BOOLEAN);
+// FileIdBothDirectoryInformation.
+constexpr auto kIdBothDirectoryClass = static_cast<FILE_INFORMATION_CLASS>(37);
 
-NtCreateFileFunction NtCreateFileEntry() {
-  static const NtCreateFileFunction function = [] {
+struct NtFunctions {
+  NtCreateFileFunction createFile = nullptr;
+  NtQueryFullAttributesFileFunction queryFullAttributes = nullptr;
+  NtQueryDirectoryFileFunction queryDirectory = nullptr;
+};
+
+const NtFunctions& Nt() {
+  static const NtFunctions functions = [] {
+    NtFunctions found;
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "NtCreateFile") : nullptr;
-    return reinterpret_cast<NtCreateFileFunction>(reinterpret_cast<void (*)()>(found));
+    if (ntdll == nullptr) return found;
+    found.createFile = reinterpret_cast<NtCreateFileFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtCreateFile")));
+    found.queryFullAttributes = reinterpret_cast<NtQueryFullAttributesFileFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryFullAttributesFile")));
+    found.queryDirectory = reinterpret_cast<NtQueryDirectoryFileFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryDirectoryFile")));
+    return found;
   }();
-  return function;
+  return functions;
 }
 
 HANDLE AsHandle(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
@@ -66,22 +87,42 @@ bool IsDotOrDotDot(const wchar_t* name, std::size_t length) {
   return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
 }
 
+// `name` inside an open folder, as the NT calls take it.
+class RelativeName {
+ public:
+  RelativeName(HANDLE parent, std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return;
+    std::optional<std::wstring> wide = win32::WideFromNative(name);
+    if (!wide || wide->size() * sizeof(wchar_t) > 0xFFFE) return;
+    wide_ = std::move(*wide);
+    unicode_.Buffer = wide_.data();
+    unicode_.Length = static_cast<USHORT>(wide_.size() * sizeof(wchar_t));
+    unicode_.MaximumLength = unicode_.Length;
+    // Names are matched exactly as read, letter case included, where the file system allows.
+    InitializeObjectAttributes(&attributes_, &unicode_, 0, parent, nullptr);
+    valid_ = true;
+  }
+  RelativeName(const RelativeName&) = delete;
+  RelativeName& operator=(const RelativeName&) = delete;
+
+  bool valid() const { return valid_; }
+  POBJECT_ATTRIBUTES attributes() { return &attributes_; }
+
+ private:
+  bool valid_ = false;
+  std::wstring wide_;
+  UNICODE_STRING unicode_{};
+  OBJECT_ATTRIBUTES attributes_{};
+};
+
 // Opens `name` inside `parent` itself, a reparse point included.
-HANDLE OpenRelative(HANDLE parent, std::string_view name, ACCESS_MASK access, ULONG options) {
-  const NtCreateFileFunction create = NtCreateFileEntry();
-  if (create == nullptr || name.empty() || name == "." || name == "..") return INVALID_HANDLE_VALUE;
-  std::optional<std::wstring> wide = win32::WideFromNative(name);
-  if (!wide || wide->size() * sizeof(wchar_t) > 0xFFFE) return INVALID_HANDLE_VALUE;
-  UNICODE_STRING unicodeName;
-  unicodeName.Buffer = wide->data();
-  unicodeName.Length = static_cast<USHORT>(wide->size() * sizeof(wchar_t));
-  unicodeName.MaximumLength = unicodeName.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &unicodeName, 0, parent, nullptr);
+HANDLE OpenRelative(RelativeName& name, ACCESS_MASK access, ULONG options) {
+  if (Nt().createFile == nullptr || !name.valid()) return INVALID_HANDLE_VALUE;
   IO_STATUS_BLOCK status;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const NTSTATUS result = create(&handle, access, &attributes, &status, nullptr, 0, kShareAll, kOpenExisting,
-                                 options | kSynchronousIo | kForBackupIntent | kOpenReparsePoint, nullptr, 0);
+  const NTSTATUS result =
+      Nt().createFile(&handle, access, name.attributes(), &status, nullptr, 0, kShareAll, kOpenExisting,
+                      options | kSynchronousIo | kForBackupIntent | kOpenReparsePoint, nullptr, 0);
   return result >= 0 ? handle : INVALID_HANDLE_VALUE;
 }
 
@@ -92,6 +133,66 @@ bool AttributesOf(HANDLE handle, DWORD& attributes, DWORD& tag) {
   attributes = info.FileAttributes;
   tag = info.ReparseTag;
   return true;
+}
+
+// What a folder records about one of its entries.
+struct EntryInfo {
+  DWORD attributes = 0;
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // FILETIME ticks
+  DWORD tag = 0;
+  bool tagKnown = false;
+};
+
+// The same entry from a one-name directory query on a fresh handle of the
+// parent (a handle keeps the first name pattern it was asked with), for where
+// the relative attribute query is not supported (Wine).
+bool EntryInfoByQuery(HANDLE parent, RelativeName& relative, EntryInfo& info) {
+  if (Nt().queryDirectory == nullptr) return false;
+  HANDLE folder =
+      ReOpenFile(parent, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::uint64_t buffer[(sizeof(FILE_ID_BOTH_DIR_INFO) + 0x10000) / sizeof(std::uint64_t)];
+  IO_STATUS_BLOCK status;
+  const NTSTATUS result =
+      Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
+                          kIdBothDirectoryClass, TRUE, relative.attributes()->ObjectName, TRUE);
+  CloseHandle(folder);
+  if (result < 0) return false;
+  const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+  info.attributes = entry->FileAttributes;
+  info.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+  info.lastWrite = static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart);
+  info.tag = (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? entry->EaSize : 0;
+  info.tagKnown = true;
+  return true;
+}
+
+// The entry itself, as its folder records it, without opening it: a link
+// shows its own attributes here, also where an open handle would describe
+// its target (Wine's Unix links).
+bool EntryInfoOf(HANDLE parent, RelativeName& relative, EntryInfo& info) {
+  if (!relative.valid()) return false;
+  FILE_NETWORK_OPEN_INFORMATION entry{};
+  if (Nt().queryFullAttributes != nullptr && Nt().queryFullAttributes(relative.attributes(), &entry) >= 0) {
+    info.attributes = entry.FileAttributes;
+    info.size = static_cast<std::uint64_t>(entry.EndOfFile.QuadPart);
+    info.lastWrite = static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart);
+    return true;
+  }
+  return EntryInfoByQuery(parent, relative, info);
+}
+
+// The reparse tag of an entry that has the reparse-point attribute; 0 when
+// it cannot be read.
+DWORD ReparseTag(RelativeName& name) {
+  HANDLE handle = OpenRelative(name, FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  DWORD attributes = 0;
+  DWORD tag = 0;
+  if (!AttributesOf(handle, attributes, tag)) tag = 0;
+  CloseHandle(handle);
+  return tag;
 }
 
 }  // namespace
@@ -112,11 +213,20 @@ FolderHandle OpenFolder(const std::string& path) {
 
 FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name) {
   if (parent == kNoFolder) return kNoFolder;
-  HANDLE handle = OpenRelative(AsHandle(parent), name, kFolderAccess, kDirectoryFile);
+  RelativeName relative(AsHandle(parent), name);
+  EntryInfo entry;
+  if (!EntryInfoOf(AsHandle(parent), relative, entry) || (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return kNoFolder;
+  }
+  HANDLE handle = OpenRelative(relative, kFolderAccess, kDirectoryFile);
   if (handle == INVALID_HANDLE_VALUE) return kNoFolder;
+  // The handle's own view decides the tag; the entry's view catches a link
+  // the handle does not show as one.
   DWORD attributes = 0;
   DWORD tag = 0;
-  if (!AttributesOf(handle, attributes, tag) || KindOf(attributes, tag) != EntryKind::Folder) {
+  if (!AttributesOf(handle, attributes, tag) || KindOf(attributes, tag) != EntryKind::Folder ||
+      KindOf(entry.attributes, (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? tag : 0) !=
+          EntryKind::Folder) {
     CloseHandle(handle);
     return kNoFolder;
   }
@@ -154,20 +264,15 @@ bool IsVirtualFileSystem(FolderHandle) { return false; }
 
 std::optional<EntryStatus> StatEntry(FolderHandle parent, std::string_view name) {
   if (parent == kNoFolder) return std::nullopt;
-  HANDLE handle = OpenRelative(AsHandle(parent), name, FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  DWORD attributes = 0;
-  DWORD tag = 0;
-  const bool read = GetFileInformationByHandle(handle, &info) && AttributesOf(handle, attributes, tag);
-  CloseHandle(handle);
-  if (!read) return std::nullopt;
+  RelativeName relative(AsHandle(parent), name);
+  EntryInfo entry;
+  if (!EntryInfoOf(AsHandle(parent), relative, entry)) return std::nullopt;
+  DWORD tag = entry.tag;
+  if (!entry.tagKnown && (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) tag = ReparseTag(relative);
   EntryStatus status;
-  status.kind = KindOf(attributes, tag);
-  status.size =
-      status.kind == EntryKind::Folder ? 0 : win32::JoinHalves(info.nFileSizeHigh, info.nFileSizeLow);
-  status.lastWrite = win32::SecondsFromFileTime(
-      win32::JoinHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  status.kind = KindOf(entry.attributes, tag);
+  status.size = status.kind == EntryKind::Folder ? 0 : entry.size;
+  status.lastWrite = win32::SecondsFromFileTime(entry.lastWrite);
   return status;
 }
 

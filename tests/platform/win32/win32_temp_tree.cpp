@@ -52,19 +52,27 @@ std::string UnixPath(const std::wstring& windowsPath) {
   return path;
 }
 
-// Runs a Unix program under Wine and waits for it.
-bool RunUnix(const wchar_t* program, std::wstring commandLine) {
+// Waits up to five seconds for `done` to hold.
+template <typename Condition>
+bool WaitFor(Condition done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    Sleep(10);
+  }
+  return done();
+}
+
+// Starts a Unix program under Wine. Neither the result nor the process
+// handle says reliably when or whether it ran, so callers wait for its effect.
+void RunUnix(const wchar_t* program, std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return false;
+  if (CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
   }
-  WaitForSingleObject(process.hProcess, 10000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
 }
 
 std::wstring WideFromUtf8(const std::string& text) {
@@ -125,6 +133,7 @@ void RemoveTree(const std::wstring& folder) {
         const std::string unix = UnixPath(path);
         if (!RemoveDirectoryW(path.c_str()) && !DeleteFileW(path.c_str()) && !unix.empty()) {
           RunUnix(L"Z:\\bin\\rm", L"rm -f \"" + WideFromUtf8(unix) + L"\"");
+          WaitFor([&] { return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
         }
       } else if (isFolder) {
         RemoveTree(path);
