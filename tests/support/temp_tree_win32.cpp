@@ -36,8 +36,14 @@ std::string Utf8(const std::wstring& wide) {
   return utf8;
 }
 
-// The extended-length form of an absolute path, so deep trees work too.
-std::wstring Long(const std::string& native) { return L"\\\\?\\" + Wide(NativePath(native)); }
+// The extended-length form of an absolute path, so deep trees work too. That
+// form takes no doubled separators, which "/" + "/relative" gives.
+std::wstring Long(const std::string& native) {
+  std::wstring path = L"\\\\?\\";
+  for (const wchar_t c : Wide(NativePath(native)))
+    if (c != L'\\' || path.back() != L'\\') path.push_back(c);
+  return path;
+}
 
 // Creates the folder; its parents too when they are missing.
 void CreateFolder(const std::wstring& path) {
