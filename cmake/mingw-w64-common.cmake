@@ -12,9 +12,10 @@ set(CMAKE_RC_COMPILER ${APPDU_MINGW_TRIPLET}-windres)
 set(PKG_CONFIG_EXECUTABLE ${APPDU_MINGW_TRIPLET}-pkg-config CACHE FILEPATH "pkg-config for the target")
 
 # Libraries, headers and packages come from the mingw-w64 root and from the
-# GoogleTest built for this target (scripts/build-windows.sh passes its
-# prefix); programs are the build machine's.
-set(APPDU_GTEST_PREFIX "" CACHE PATH "GoogleTest installed for this target")
+# GoogleTest built for this target (by default in the build folder's
+# googletest/, where scripts/build-windows.sh installs it); programs are the
+# build machine's.
+set(APPDU_GTEST_PREFIX "${CMAKE_BINARY_DIR}/googletest" CACHE PATH "GoogleTest installed for this target")
 set(CMAKE_FIND_ROOT_PATH /usr/${APPDU_MINGW_TRIPLET})
 if(APPDU_GTEST_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${APPDU_GTEST_PREFIX})
