@@ -146,6 +146,10 @@ void TempDir::MakeLink(const std::string& relative, const std::string& target) c
                           : 0;
   Check(CreateSymbolicLinkW(path.c_str(), to.c_str(), flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE),
         "CreateSymbolicLinkW");
+  // Wine 8 reports success and makes nothing: a test must not go on as if
+  // the link were there.
+  const DWORD made = GetFileAttributesW(path.c_str());
+  Check(made != INVALID_FILE_ATTRIBUTES && (made & FILE_ATTRIBUTE_REPARSE_POINT), "no link was made");
 }
 
 void TempDir::MakeDeepChain(const std::string& relative, int depth, int every) const {
