@@ -15,6 +15,11 @@ packages=(
   python3-xlib imagemagick openssl
   # benchmark references
   ncdu hyperfine time
+  # the Windows build: mingw-w64 cross compilers with posix threads (and their
+  # pkg-config wrappers), Wine to run the tests, and the Chinese locale, under
+  # which Wine's ANSI code page is 936
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+  wine wine64 locales
 )
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -24,3 +29,10 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y "${packages[@]}"
+
+# zh_CN.UTF-8, generated once.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen
+fi

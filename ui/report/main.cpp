@@ -10,7 +10,9 @@
 #include "encoding/native_name.h"
 #include "navigation/navigation.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/console_output.h"
 #include "ui/report/console_controls.h"
 #include "ui/report/report_output.h"
 
@@ -33,8 +35,9 @@ int main(int argc, char** argv) {
   bool haveFolder = false;
   std::string folder;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  const std::vector<std::string> arguments = appdu::platform::CommandLineArguments(argc, argv);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument == "--json") {
@@ -70,13 +73,16 @@ int main(int argc, char** argv) {
     rows[i].age = cells[appdu::kAgeColumn];
     rows[i].sizeText = cells[appdu::kSizeColumn];
   }
+  std::string out;
   if (json) {
-    std::string out;
     for (const appdu::ReportRow& row : rows) out += appdu::JsonLine(row) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
   } else {
-    const std::string table = appdu::Table(rows);
-    std::fwrite(table.data(), 1, table.size(), stdout);
+    out = appdu::Table(rows);
+  }
+  // A report cut short (a full disk, a closed pipe) is not a success.
+  if (!appdu::platform::WriteStandardOutput(out)) {
+    std::fputs("appdu-report: the report could not be written\n", stderr);
+    return 1;
   }
   return 0;
 }
