@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "support/temp_tree.h"
 #include "win32_temp_tree.h"
 
 namespace appdu::platform {

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "support/temp_tree.h"
 #include "win32_temp_tree.h"
 
 // windows.h names the A or W function so; the tests call the layer's own.

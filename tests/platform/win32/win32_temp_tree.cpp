@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/temp_tree.h"
+
 namespace appdu::testing {
 namespace {
 
@@ -147,10 +149,6 @@ void RemoveTree(const std::wstring& folder) {
 }
 
 }  // namespace
-
-bool RunningUnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 WinTempDir::WinTempDir() {
   static std::atomic<unsigned> counter{0};

@@ -47,7 +47,6 @@ bool MakeFolderLinkAt(const std::wstring& link, const std::wstring& target);
 // following them, under Wine with Unix's rm where the Win32 calls cannot.
 void RemoveWithUnixMeans(const std::wstring& folder);
 
-// True under Wine.
-bool RunningUnderWine();
+// RunningUnderWine() comes with the shared test support (support/temp_tree.h).
 
 }  // namespace appdu::testing
