@@ -154,14 +154,16 @@ bool EntryInfoByQuery(HANDLE parent, RelativeName& relative, EntryInfo& info) {
   HANDLE folder =
       ReOpenFile(parent, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
   if (folder == INVALID_HANDLE_VALUE) return false;
-  std::uint64_t buffer[(sizeof(FILE_ID_FULL_DIR_INFORMATION) + 0x10000) / sizeof(std::uint64_t)];
+  // Room for one entry with the longest name there can be.
+  std::vector<std::uint64_t> buffer((sizeof(FILE_ID_FULL_DIR_INFORMATION) + 0x10000) / sizeof(std::uint64_t));
   IO_STATUS_BLOCK status;
   const NTSTATUS result =
-      Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
-                          kIdFullDirectoryClass, TRUE, relative.attributes()->ObjectName, TRUE);
+      Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &status, buffer.data(),
+                          static_cast<ULONG>(buffer.size() * sizeof(std::uint64_t)), kIdFullDirectoryClass,
+                          TRUE, relative.attributes()->ObjectName, TRUE);
   CloseHandle(folder);
   if (result < 0) return false;
-  const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(buffer);
+  const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(buffer.data());
   info.attributes = entry->FileAttributes;
   info.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
   info.lastWrite = static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart);
