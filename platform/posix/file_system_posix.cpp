@@ -79,9 +79,16 @@ bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   if (fd < 0) return false;
   DirectoryReader reader(fd);
   std::string_view name;
-  EntryKind kind;
-  while (reader.Next(name, kind)) {
-    entries.push_back({std::string(name), kind == EntryKind::Folder});
+  unsigned char type;
+  while (reader.Next(name, type)) {
+    bool isFolder = type == DT_DIR;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      // A link to a folder is a folder here, as Windows gives it the directory attribute.
+      struct stat status;
+      const std::string entryName(name);
+      isFolder = fstatat(fd, entryName.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+    }
+    entries.push_back({std::string(name), isFolder});
   }
   posix::CloseQuietly(fd);
   return true;
