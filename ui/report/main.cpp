@@ -20,7 +20,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: appdu-report [--json] [FOLDER]\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n";
+    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n"
+    "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
+    "as empty.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "appdu-report: %s\n%s", problem, kUsage);
