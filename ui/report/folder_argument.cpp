@@ -1,7 +1,7 @@
 #include "ui/report/folder_argument.h"
 
 #include "platform/file_system.h"
-#include "ui/report/report_output.h"
+#include "ui/report/terminal_text.h"
 
 namespace appdu {
 namespace {

@@ -7,6 +7,7 @@
 #include "encoding/native_name.h"
 #include "encoding/utf8.h"
 #include "platform/clock.h"
+#include "ui/report/terminal_text.h"
 
 namespace appdu {
 namespace {
@@ -22,37 +23,6 @@ bool IsWide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-void AppendByteEscape(std::string& out, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
-}
-
-// The short escape of a C0 control, or nothing.
-char ShortEscape(char32_t c) {
-  switch (c) {
-    case 0x07:
-      return 'a';
-    case 0x08:
-      return 'b';
-    case 0x09:
-      return 't';
-    case 0x0A:
-      return 'n';
-    case 0x0B:
-      return 'v';
-    case 0x0C:
-      return 'f';
-    case 0x0D:
-      return 'r';
-    case 0x1B:
-      return 'e';
-    default:
-      return 0;
-  }
 }
 
 std::string PadRight(const std::string& text, std::size_t width) {
@@ -102,37 +72,6 @@ std::string JsonLine(const ReportRow& row) {
       ",\"modified\":" + (row.modified ? JsonString(platform::FormatLocalIso8601(*row.modified)) : "null");
   line += ",\"age\":" + JsonString(DisplayUtf8FromText(row.age));
   return line + "}";
-}
-
-std::string TerminalSafe(std::string_view native) {
-  std::string out;
-  out.reserve(native.size());
-  for (std::size_t i = 0; i < native.size();) {
-    std::size_t length = 0;
-    const char32_t c = DecodeOne(native, i, length);
-    if (length == 0) {
-      AppendByteEscape(out, static_cast<unsigned char>(native[i]));
-      ++i;
-      continue;
-    }
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      if (const char letter = ShortEscape(c)) {
-        out += '\\';
-        out += letter;
-      } else {
-        AppendByteEscape(out, static_cast<unsigned char>(c));
-      }
-    } else if (c >= 0x80 && c <= 0x9F) {
-      for (std::size_t k = 0; k < length; ++k)
-        AppendByteEscape(out, static_cast<unsigned char>(native[i + k]));
-    } else {
-      out.append(native, i, length);
-    }
-    i += length;
-  }
-  return out;
 }
 
 std::string Table(const std::vector<ReportRow>& rows) {

@@ -27,15 +27,6 @@ std::string JsonString(std::string_view native);
 // One JSON object per row: rank, path, size, size_text, modified, age.
 std::string JsonLine(const ReportRow& row);
 
-// Native bytes made safe to write to a terminal: valid UTF-8 passes through,
-// and every byte that could move the cursor or change colours is escaped in
-// the manner of `ls -b` and ncdu: C0 controls as \a \b \t \n \v \f \r \e or
-// \xHH, DEL as \x7f, a C1 control as its two UTF-8 bytes (\xc2\x9b), a byte
-// that is not valid UTF-8 as \xHH. A literal backslash is written \\, so
-// every backslash in the result starts an escape and the bytes can be
-// recovered.
-std::string TerminalSafe(std::string_view native);
-
 // The rows as an aligned table with a header line, in UTF-8, paths made
 // terminal-safe.
 std::string Table(const std::vector<ReportRow>& rows);
