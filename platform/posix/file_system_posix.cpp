@@ -111,4 +111,50 @@ bool PathExists(const std::string& path) {
   return !path.empty() && LinkStatus(path, status);
 }
 
+PathCheck CheckPath(const std::string& path) {
+  PathCheck check;
+  if (path.empty()) return check;
+  struct stat status;
+  errno = 0;
+  const int result =
+      posix::AtPath(path, [&](int dirFd, const char* name) { return fstatat(dirFd, name, &status, 0); });
+  if (result != 0) {
+    const int error = errno == 0 ? ENAMETOOLONG : errno;
+    if (error == ENOENT || error == ENOTDIR) return check;
+    check.kind = PathKind::Unreachable;
+    check.problem = std::strerror(error);
+    return check;
+  }
+  switch (status.st_mode & S_IFMT) {
+    case S_IFDIR:
+      check.kind = PathKind::Folder;
+      break;
+    case S_IFREG:
+      check.kind = PathKind::File;
+      break;
+    case S_IFIFO:
+      check.kind = PathKind::Fifo;
+      break;
+    case S_IFSOCK:
+      check.kind = PathKind::Socket;
+      break;
+    case S_IFCHR:
+    case S_IFBLK:
+      check.kind = PathKind::Device;
+      break;
+    default:
+      check.kind = PathKind::Other;
+      break;
+  }
+  if (check.kind != PathKind::Folder) return check;
+  const int fd = posix::OpenDirectory(path);
+  if (fd < 0) {
+    check.problem = std::strerror(errno);
+    return check;
+  }
+  posix::CloseQuietly(fd);
+  check.readable = true;
+  return check;
+}
+
 }  // namespace appdu::platform
