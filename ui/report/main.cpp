@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/console_output.h"
 #include "ui/report/console_controls.h"
+#include "ui/report/folder_argument.h"
 #include "ui/report/report_output.h"
 
 namespace {
@@ -21,7 +22,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: appdu-report [--json] [FOLDER]\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n";
+    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n"
+    "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
+    "as empty.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "appdu-report: %s\n%s", problem, kUsage);
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  const std::string native = haveFolder ? folder : appdu::NativeFromText(appdu::HomeFolder());
+  const appdu::FolderArgumentCheck check = appdu::CheckFolderArgument(native);
+  if (!check.message.empty()) std::fprintf(stderr, "%s\n", check.message.c_str());
+  if (check.refused) return 2;
+
   appdu::ConsoleControls controls(appdu::platform::StandardErrorIsTerminal());
   appdu::platform::SystemClock clock;
   appdu::ListingSession session(controls, clock);
@@ -63,7 +71,7 @@ int main(int argc, char** argv) {
                            std::optional<appdu::platform::TimeValue> modified) {
     rows.push_back({{}, entry.path, {}, {}, entry.size, modified});
   };
-  appdu::ListFolder(session, haveFolder ? appdu::TextFromNative(folder) : appdu::HomeFolder());
+  appdu::ListFolder(session, appdu::TextFromNative(native));
   controls.FinishPercent();
 
   // The cell texts are what the listing wrote; the figures came with them.

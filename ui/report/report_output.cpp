@@ -7,6 +7,7 @@
 #include "encoding/native_name.h"
 #include "encoding/utf8.h"
 #include "platform/clock.h"
+#include "ui/report/terminal_text.h"
 
 namespace appdu {
 namespace {
@@ -78,7 +79,7 @@ std::string Table(const std::vector<ReportRow>& rows) {
   std::vector<std::array<std::string, 4>> cells;
   cells.push_back({headers[0], headers[1], headers[2], headers[3]});
   for (const ReportRow& row : rows) {
-    cells.push_back({DisplayUtf8FromText(row.rank), DisplayUtf8FromText(row.path),
+    cells.push_back({DisplayUtf8FromText(row.rank), TerminalSafe(NativeFromText(row.path)),
                      DisplayUtf8FromText(row.age), DisplayUtf8FromText(row.sizeText)});
   }
   std::size_t widths[4] = {0, 0, 0, 0};

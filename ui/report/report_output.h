@@ -27,7 +27,8 @@ std::string JsonString(std::string_view native);
 // One JSON object per row: rank, path, size, size_text, modified, age.
 std::string JsonLine(const ReportRow& row);
 
-// The rows as an aligned table with a header line, in UTF-8.
+// The rows as an aligned table with a header line, in UTF-8, paths made
+// terminal-safe.
 std::string Table(const std::vector<ReportRow>& rows);
 
 // Columns a UTF-8 text takes on a terminal (wide CJK characters count two).
