@@ -1,0 +1,233 @@
+#include "ui/win32/main_window.h"
+
+#include "navigation/navigation.h"
+#include "ui/win32/event_pump.h"
+#include "ui/win32/ui_texts.h"
+
+namespace appdu::win32 {
+
+namespace {
+
+constexpr char kWindowClass[] = "appdu";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+struct Place {
+  int left, top, width, height;
+};
+constexpr Place kListPlace{8, 8, 632, 384};
+constexpr Place kProgressPlace{648, 368, 72, 24};
+constexpr Place kWebViewPlace{728, 8, 360, 384};
+constexpr int kButtonLeft = 648, kButtonTop = 8, kButtonStep = 32, kButtonWidth = 72, kButtonHeight = 24;
+constexpr int kColumnWidths[] = {40, 285, 225, 75};
+// Right edges of the status bar's panes 0 and 1; pane 2 takes the rest.
+constexpr int kPaneEdges[] = {4, 34, -1};
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+bool RegisterWindowClass(WNDPROC procedure) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  if (GetClassInfoExA(Instance(), kWindowClass, &windowClass)) return true;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = Instance();
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  // The program's icon, when the executable carries one.
+  windowClass.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(1));
+  windowClass.hIconSm = windowClass.hIcon;
+  return RegisterClassExA(&windowClass) != 0;
+}
+
+HWND MakeChild(DWORD exStyle, const char* className, const char* text, DWORD style, const Place& place,
+               HWND parent, int id) {
+  return CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                         place.width, place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         Instance(), nullptr);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WindowOptions options) : options_(options) {}
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool MainWindow::Create() {
+  if (window_ != nullptr) return true;
+  if (!RegisterWindowClass(&MainWindow::WindowProcedure)) return false;
+  // The window finds this object from its first message on; the controls
+  // are made once it exists, still hidden.
+  if (CreateWindowExA(0, kWindowClass, kWindowTitle, kWindowStyle, kLeft, kTop, kOuterWidth, kOuterHeight,
+                      nullptr, nullptr, Instance(), this) == nullptr)
+    return false;
+  CreateControls();
+  return true;
+}
+
+void MainWindow::CreateControls() {
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+
+  list_ =
+      MakeChild(0, WC_LISTVIEWA, "", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                kListPlace, window_, kListId);
+  SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_FLATSB,
+               LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
+  for (int column = 0; column < 4; ++column) {
+    LVCOLUMNA header{};
+    header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    header.fmt = LVCFMT_LEFT;
+    header.cx = kColumnWidths[column];
+    header.pszText = const_cast<char*>(kColumnHeaders[column]);
+    header.iSubItem = column;
+    SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
+  }
+
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    const Place place{kButtonLeft, kButtonTop + kButtonStep * static_cast<int>(i), kButtonWidth,
+                      kButtonHeight};
+    buttons_[i] = MakeChild(0, "BUTTON", kButtonCaptions[i], WS_TABSTOP | BS_PUSHBUTTON, place, window_,
+                            kFirstButtonId + static_cast<int>(i));
+    SendMessageA(buttons_[i], WM_SETFONT, font, FALSE);
+  }
+
+  // The bar has no WS_CLIPSIBLINGS, and the label over it is transparent and
+  // on top: the label's text is drawn over the painted bar.
+  progressBar_ = MakeChild(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", PBS_SMOOTH, kProgressPlace, window_, 0);
+  SendMessageA(progressBar_, PBM_SETRANGE32, 0, 100);
+  SendMessageA(progressBar_, PBM_SETPOS, 0, 0);
+  percentLabel_ = MakeChild(WS_EX_TRANSPARENT, "STATIC", "", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
+                            kProgressPlace, window_, 0);
+  SendMessageA(percentLabel_, WM_SETFONT, font, FALSE);
+  SetWindowPos(percentLabel_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0,
+                               window_, nullptr, Instance(), nullptr);
+  SendMessageA(statusBar_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(kPaneEdges));
+  SendMessageA(statusBar_, SB_SETTEXTA, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(""));
+  SendMessageA(statusBar_, SB_SETTEXTA, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(kHintPaneText));
+  SendMessageA(statusBar_, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(""));
+
+  controls_ = std::make_unique<Win32ListingControls>(list_, progressBar_, percentLabel_, statusBar_);
+  session_ = std::make_unique<ListingSession>(*controls_, clock_);
+
+  if (options_.webView != nullptr) {
+    webView_ = options_.webView;
+  } else {
+    const RECT place{kWebViewPlace.left, kWebViewPlace.top, kWebViewPlace.left + kWebViewPlace.width,
+                     kWebViewPlace.top + kWebViewPlace.height};
+    ownWebView_ = std::make_unique<WebBrowserView>(window_, place);
+    webView_ = ownWebView_.get();
+  }
+  InstallEventPump();
+}
+
+bool MainWindow::Initialize(MessageBox& disclaimer) {
+  if (window_ == nullptr || closed_) return false;
+  if (disclaimer.Show(kDisclaimerText, kDisclaimerTitle, MessageBoxButtons::OkCancel) != MessageBoxAnswer::Ok)
+    return false;
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  webView_->SetUserAgent(kUserAgent);
+  ListFolder(*session_, HomeFolder());
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header != nullptr && header->hwndFrom == list_) OnListNotification(*header);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      // The percent label: black text on no background of its own.
+      if (reinterpret_cast<HWND>(lParam) == percentLabel_) {
+        const auto context = reinterpret_cast<HDC>(wParam);
+        SetTextColor(context, RGB(0, 0, 0));
+        SetBkMode(context, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      }
+      break;
+    case WM_SIZE:
+      // The status bar stays docked along the bottom edge.
+      if (statusBar_ != nullptr) SendMessageA(statusBar_, WM_SIZE, 0, 0);
+      return 0;
+    case WM_CLOSE:
+      // Closing asks nothing, also during a listing.
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_NCDESTROY: {
+      const HWND window = window_;
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void MainWindow::OnCommand(int id, int /*code*/) {
+  if (closed_ || session_ == nullptr) return;
+  switch (id - kFirstButtonId) {
+    case 0:
+      ListParentFolder(*session_);
+      break;
+    case 1:
+      ListSelectedFolder(*session_);
+      break;
+    case 2:
+      SearchOnWeb(*controls_, *webView_);
+      break;
+    case 3:
+      RevealForDeletion(*controls_, options_.messageBox != nullptr ? *options_.messageBox : ownMessageBox_,
+                        revealState_);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::OnListNotification(const NMHDR& header) {
+  if (closed_ || session_ == nullptr) return;
+  // The list has left its selection as the click made it: each handler acts
+  // on the row selected now. Nothing else of the list has a handler.
+  if (header.code == NM_CLICK) {
+    SearchOnWeb(*controls_, *webView_);
+  } else if (header.code == NM_RCLICK) {
+    RevealSelectedFolder(*controls_);
+  }
+}
+
+void MainWindow::OnDestroy() {
+  // A listing running below this message stops at its next pump and writes
+  // nothing more.
+  closed_ = true;
+  if (session_ != nullptr) session_->stopRequested = true;
+  if (controls_ != nullptr) controls_->Detach();
+  if (ownWebView_ != nullptr) ownWebView_->Close();
+  RemoveEventPump();
+  if (options_.quitWhenDestroyed) PostQuitMessage(0);
+}
+
+}  // namespace appdu::win32

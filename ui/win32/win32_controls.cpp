@@ -1,0 +1,132 @@
+#include "ui/win32/win32_controls.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace appdu::win32 {
+
+namespace {
+
+constexpr int kColumnCount = 4;
+constexpr int kPaneCount = 3;
+
+}  // namespace
+
+Win32ListingControls::Win32ListingControls(HWND list, HWND progressBar, HWND percentLabel, HWND statusBar)
+    : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
+  ShowProgress();
+}
+
+void Win32ListingControls::Detach() { list_ = progressBar_ = percentLabel_ = statusBar_ = nullptr; }
+
+void Win32ListingControls::RemoveAllRows() {
+  if (list_ != nullptr) SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+}
+
+int Win32ListingControls::AppendRow() {
+  if (list_ == nullptr) return -1;
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+  char empty[] = "";
+  item.pszText = empty;
+  return static_cast<int>(SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void Win32ListingControls::SetCellText(int row, int column, const Text& text) {
+  if (list_ == nullptr || row < 0 || column < 0 || column >= kColumnCount) return;
+  Text copy = text;
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = copy.data();
+  SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int Win32ListingControls::SelectedRow() const {
+  if (list_ == nullptr) return -1;
+  return static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+Text Win32ListingControls::CellText(int row, int column) const {
+  if (list_ == nullptr || row < 0 || column < 0 || column >= kColumnCount) return {};
+  if (row >= static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0))) return {};
+  // The control copies at most the buffer less its terminator and says how
+  // much it copied: grow until the whole text fits.
+  std::vector<char> buffer(512);
+  for (;;) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    const auto copied = static_cast<std::size_t>(
+        SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+    if (copied + 1 < buffer.size()) return Text(item.pszText, copied);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void Win32ListingControls::SetProgressMaximum(std::int32_t maximum) {
+  progressMaximum_ = ClampProgressValue(maximum);
+  ShowProgress();
+}
+
+void Win32ListingControls::SetProgressPosition(std::int32_t position) {
+  progressPosition_ = ClampProgressValue(position);
+  ShowProgress();
+}
+
+void Win32ListingControls::ShowProgress() {
+  if (progressBar_ == nullptr) return;
+  // The bar draws the stored position within 0..maximum; an empty range is
+  // drawn as an empty bar.
+  const int maximum = std::max(progressMaximum_, 1);
+  const int position = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
+  SendMessageA(progressBar_, PBM_SETRANGE32, 0, maximum);
+  SendMessageA(progressBar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  RedrawProgress();
+}
+
+void Win32ListingControls::SetPercentText(const Text& text) {
+  if (percentLabel_ == nullptr) return;
+  SetWindowTextA(percentLabel_, text.c_str());
+  RedrawProgress();
+}
+
+void Win32ListingControls::RedrawProgress() {
+  // The label has no background of its own: the bar is painted first, so the
+  // old text goes, then the label draws the new one over it.
+  if (progressBar_ != nullptr) RedrawWindow(progressBar_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (percentLabel_ != nullptr) RedrawWindow(percentLabel_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+Text Win32ListingControls::PercentText() const {
+  if (percentLabel_ == nullptr) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(GetWindowTextLengthA(percentLabel_)) + 1);
+  const int length = GetWindowTextA(percentLabel_, buffer.data(), static_cast<int>(buffer.size()));
+  return Text(buffer.data(), static_cast<std::size_t>(std::max(length, 0)));
+}
+
+void Win32ListingControls::SetStatusText(int pane, const Text& text) {
+  if (statusBar_ == nullptr || pane < 0 || pane >= kPaneCount) return;
+  // Panes 0 and 1 are drawn without a border; setting a text keeps that.
+  const WPARAM style = pane == kFolderPane ? 0 : SBT_NOBORDERS;
+  SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(pane) | style,
+               reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+Text Win32ListingControls::StatusText(int pane) const {
+  if (statusBar_ == nullptr || pane < 0 || pane >= kPaneCount) return {};
+  const auto length = static_cast<std::size_t>(LOWORD(SendMessageA(statusBar_, SB_GETTEXTLENGTHA, pane, 0)));
+  std::vector<char> buffer(length + 1);
+  SendMessageA(statusBar_, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer.data()));
+  return Text(buffer.data(), length);
+}
+
+MessageBoxAnswer Win32MessageBox::Show(const Text& text, const Text& title, MessageBoxButtons buttons) {
+  const UINT style = (buttons == MessageBoxButtons::OkCancel ? MB_OKCANCEL : MB_OK) | MB_TASKMODAL;
+  const char* shownTitle = title.empty() ? kDefaultMessageTitle : title.c_str();
+  return MessageBoxA(nullptr, text.c_str(), shownTitle, style) == IDOK ? MessageBoxAnswer::Ok
+                                                                       : MessageBoxAnswer::Cancel;
+}
+
+}  // namespace appdu::win32

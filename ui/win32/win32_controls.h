@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/listing_controls.h"
+#include "shell/message_box.h"
+#include "ui/win32/windows_api.h"
+
+namespace appdu::win32 {
+
+// The listing's controls bound to the window's common controls, through the
+// A messages: every text goes in and comes out as its code page 936 bytes.
+// The progress values are kept here as stored (clamped), because the bar
+// itself holds its position within its range.
+class Win32ListingControls final : public ListingControls {
+ public:
+  Win32ListingControls(HWND list, HWND progressBar, HWND percentLabel, HWND statusBar);
+
+  // The window is going away: from now on writes do nothing and the list
+  // reads as empty, so a listing that is still unwinding touches no
+  // destroyed control.
+  void Detach();
+
+  void RemoveAllRows() override;
+  int AppendRow() override;
+  void SetCellText(int row, int column, const Text& text) override;
+  int SelectedRow() const override;
+  Text CellText(int row, int column) const override;
+
+  void SetProgressMaximum(std::int32_t maximum) override;
+  void SetProgressPosition(std::int32_t position) override;
+  std::int32_t ProgressMaximum() const override { return progressMaximum_; }
+  std::int32_t ProgressPosition() const override { return progressPosition_; }
+
+  void SetPercentText(const Text& text) override;
+  void SetStatusText(int pane, const Text& text) override;
+
+  // What the controls show, read back from them.
+  Text PercentText() const;
+  Text StatusText(int pane) const;
+
+ private:
+  void ShowProgress();
+  // Repaints the bar, then the label over it, at once.
+  void RedrawProgress();
+
+  HWND list_;
+  HWND progressBar_;
+  HWND percentLabel_;
+  HWND statusBar_;
+  std::int32_t progressMaximum_ = 100;
+  std::int32_t progressPosition_ = 0;
+};
+
+// A task-modal MessageBoxA with no owner window; Esc and the close button
+// answer Cancel.
+class Win32MessageBox final : public MessageBox {
+ public:
+  MessageBoxAnswer Show(const Text& text, const Text& title, MessageBoxButtons buttons) override;
+};
+
+}  // namespace appdu::win32
