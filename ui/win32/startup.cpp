@@ -1,8 +1,5 @@
 #include "ui/win32/startup.h"
 
-// <windows.h> (through windows_api.h) before <ole2.h>.
-#include <ole2.h>
-
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "ui/win32/main_window.h"

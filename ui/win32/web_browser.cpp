@@ -1,10 +1,5 @@
 #include "ui/win32/web_browser.h"
 
-#include <exdisp.h>
-#include <ole2.h>
-#include <oleauto.h>
-#include <urlmon.h>
-
 #include <string>
 
 #include "encoding/codepage.h"
