@@ -19,7 +19,26 @@ export WINEDEBUG=-all
 export LANG=zh_CN.UTF-8
 unset LC_ALL LC_CTYPE LANGUAGE DISPLAY
 
-stop_server() { "$wine_dir/wineserver" -k </dev/null >/dev/null 2>&1 || true; }
+# A virtual display of the run's own, for everything Wine starts: the window
+# tests draw real windows, and the reveal starts Wine's file manager.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+  echo "test-windows.sh: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=:$(cat "$display_file")
+
+stop_server() {
+  "$wine_dir/wineserver" -k </dev/null >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+}
 trap stop_server EXIT
 
 rm -rf "$WINEPREFIX"

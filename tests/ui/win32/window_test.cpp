@@ -1,0 +1,463 @@
+// The Win32 window in this process, on real temporary folders: the controls
+// as made, the first listing read back from the controls themselves, the
+// moves up and down, listings started and windows closed from inside a
+// listing, and the event table with a recording web view and a stand-in for
+// the file manager.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encoding/native_name.h"
+#include "file_manager_stand_in.h"
+#include "lookup/search_query.h"
+#include "support/front_end_fakes.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/ui_texts.h"
+#include "win32_temp_tree.h"
+
+namespace appdu::win32 {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::RecordingMessageBox;
+using testing::RecordingWebView;
+using testing::WinTempDir;
+
+// --- Reading the controls back, as any other program could -------------
+
+Text ListCell(HWND list, int row, int column) {
+  char buffer[1024] = {};
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  const auto length =
+      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return Text(buffer, static_cast<std::size_t>(length));
+}
+
+int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::vector<Text> Column(HWND list, int column) {
+  std::vector<Text> cells;
+  for (int row = 0; row < RowCount(list); ++row) cells.push_back(ListCell(list, row, column));
+  return cells;
+}
+
+Text PaneText(HWND statusBar, int pane) {
+  char buffer[1024] = {};
+  SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer));
+  return buffer;
+}
+
+Text WindowText(HWND window) {
+  char buffer[1024] = {};
+  GetWindowTextA(window, buffer, sizeof buffer);
+  return buffer;
+}
+
+RECT ClientPlace(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// What a list control does on a click: the selection as the click leaves
+// it, then the notification to its parent.
+void SelectRow(HWND list, int row) {
+  LVITEMA state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = 0;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  if (row < 0) return;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+void Notify(HWND list, UINT code, int row) {
+  NMITEMACTIVATE notification{};
+  notification.hdr.hwndFrom = list;
+  notification.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  notification.hdr.code = code;
+  notification.iItem = row;
+  notification.iSubItem = 0;
+  SendMessageA(GetParent(list), WM_NOTIFY, notification.hdr.idFrom, reinterpret_cast<LPARAM>(&notification));
+}
+
+void ClickList(HWND list, UINT code, int rowUnderPointer) {
+  // A click on a row selects it; a click below the last row leaves none.
+  SelectRow(list, rowUnderPointer);
+  Notify(list, code, rowUnderPointer);
+}
+
+void Click(HWND button) {
+  SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+
+// Every text the percent label is given, in order, caught on its way in.
+class LabelRecorder {
+ public:
+  explicit LabelRecorder(HWND label) : label_(label) {
+    SetPropA(label_, kProperty, this);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(label_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelRecorder::Procedure)));
+  }
+  ~LabelRecorder() {
+    if (!IsWindow(label_)) return;
+    SetWindowLongPtrA(label_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    RemovePropA(label_, kProperty);
+  }
+  std::vector<Text> texts;
+
+ private:
+  static constexpr char kProperty[] = "appdu.test.recorder";
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<LabelRecorder*>(GetPropA(window, kProperty));
+    if (message == WM_SETTEXT) self->texts.emplace_back(reinterpret_cast<const char*>(lParam));
+    return CallWindowProcA(self->previous_, window, message, wParam, lParam);
+  }
+  HWND label_;
+  WNDPROC previous_ = nullptr;
+};
+
+// Answers Cancel, as Esc or the close button would.
+class RefusingMessageBox : public MessageBox {
+ public:
+  MessageBoxAnswer Show(const Text&, const Text&, MessageBoxButtons) override {
+    ++shown;
+    return MessageBoxAnswer::Cancel;
+  }
+  int shown = 0;
+};
+
+Text Gbk(const char* bytes) { return bytes; }
+
+// --- The fixture: a window with recording services and a real tree ------
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RevealedPaths().clear();
+    WindowOptions options;
+    options.messageBox = &notices_;
+    options.webView = &web_;
+    window_ = std::make_unique<MainWindow>(options);
+    ASSERT_TRUE(window_->Create());
+  }
+
+  // The tree's folder as a text, with a trailing separator when asked.
+  Text Folder(const std::wstring& relative = L"", bool separator = true) const {
+    const std::string native = relative.empty() ? tree_.path() : tree_ / relative;
+    return TextFromNative(native) + (separator ? "\\" : "");
+  }
+
+  HWND List() const { return window_->List(); }
+  HWND Status() const { return window_->StatusBar(); }
+
+  WinTempDir tree_;
+  RecordingMessageBox notices_;
+  RecordingWebView web_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
+  RECT outer{};
+  GetWindowRect(window_->Handle(), &outer);
+  EXPECT_EQ(outer.left, 50);
+  EXPECT_EQ(outer.top, 50);
+  EXPECT_EQ(outer.right - outer.left, 1100);
+  EXPECT_EQ(outer.bottom - outer.top, 447);
+  EXPECT_EQ(WindowText(window_->Handle()), Gbk(kWindowTitle));
+  EXPECT_FALSE(IsWindowVisible(window_->Handle()));
+
+  struct Expected {
+    HWND control;
+    RECT place;
+  };
+  const Expected places[] = {
+      {List(), {8, 8, 640, 392}},
+      {window_->Button(0), {648, 8, 720, 32}},
+      {window_->Button(1), {648, 40, 720, 64}},
+      {window_->Button(2), {648, 72, 720, 96}},
+      {window_->Button(3), {648, 104, 720, 128}},
+      {window_->ProgressBar(), {648, 368, 720, 392}},
+      {window_->PercentLabel(), {648, 368, 720, 392}},
+  };
+  for (const Expected& expected : places) {
+    const RECT place = ClientPlace(expected.control);
+    EXPECT_EQ(place.left, expected.place.left);
+    EXPECT_EQ(place.top, expected.place.top);
+    EXPECT_EQ(place.right, expected.place.right);
+    EXPECT_EQ(place.bottom, expected.place.bottom);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(WindowText(window_->Button(i)), Gbk(kButtonCaptions[i]));
+
+  // The list: report view, one row at a time, selection always shown, a
+  // border, whole-row selection and flat scroll bars; four left-aligned
+  // columns; no rows.
+  const auto listStyle = static_cast<DWORD>(GetWindowLongPtrA(List(), GWL_STYLE));
+  EXPECT_EQ(listStyle & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+  for (DWORD flag : {DWORD{LVS_SINGLESEL}, DWORD{LVS_SHOWSELALWAYS}, DWORD{WS_BORDER}})
+    EXPECT_EQ(listStyle & flag, flag);
+  EXPECT_EQ(listStyle & (LVS_NOSORTHEADER | LVS_EDITLABELS | LVS_SORTASCENDING | LVS_SORTDESCENDING), 0u);
+  const auto extended = static_cast<DWORD>(SendMessageA(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_FLATSB),
+            static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_FLATSB));
+  EXPECT_EQ(extended & (LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_TRACKSELECT), 0u);
+  const int widths[] = {40, 285, 225, 75};
+  for (int column = 0; column < 4; ++column) {
+    char header[64] = {};
+    LVCOLUMNA query{};
+    query.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    query.pszText = header;
+    query.cchTextMax = sizeof header;
+    ASSERT_TRUE(
+        SendMessageA(List(), LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&query)));
+    EXPECT_EQ(Text(header), Gbk(kColumnHeaders[column]));
+    EXPECT_EQ(query.cx, widths[column]);
+    EXPECT_EQ(query.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+  }
+  EXPECT_EQ(RowCount(List()), 0);
+
+  // The bar: smooth, a thin sunken edge, 0 to 100 at 0. The label: centred,
+  // transparent, empty.
+  EXPECT_TRUE(GetWindowLongPtrA(window_->ProgressBar(), GWL_STYLE) & PBS_SMOOTH);
+  EXPECT_TRUE(GetWindowLongPtrA(window_->ProgressBar(), GWL_EXSTYLE) & WS_EX_STATICEDGE);
+  EXPECT_FALSE(GetWindowLongPtrA(window_->ProgressBar(), GWL_STYLE) & WS_CLIPSIBLINGS);
+  EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETRANGE, FALSE, 0), 100);
+  EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETPOS, 0, 0), 0);
+  EXPECT_TRUE(GetWindowLongPtrA(window_->PercentLabel(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(GetWindowLongPtrA(window_->PercentLabel(), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+  EXPECT_EQ(WindowText(window_->PercentLabel()), "");
+
+  // The status bar: three panes (4 and 30 pixels, then the rest), the first
+  // two without borders, "提示" in pane 1; no size grip.
+  int edges[3] = {};
+  ASSERT_EQ(SendMessageA(Status(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+  EXPECT_EQ(edges[0], 4);
+  EXPECT_EQ(edges[1], 34);
+  EXPECT_EQ(edges[2], -1);
+  EXPECT_FALSE(GetWindowLongPtrA(Status(), GWL_STYLE) & SBARS_SIZEGRIP);
+  const int borders[] = {SBT_NOBORDERS, SBT_NOBORDERS, 0};
+  const char* texts[] = {"", kHintPaneText, ""};
+  for (int pane = 0; pane < 3; ++pane) {
+    EXPECT_EQ(HIWORD(SendMessageA(Status(), SB_GETTEXTLENGTHA, static_cast<WPARAM>(pane), 0)) & SBT_NOBORDERS,
+              borders[pane]);
+    EXPECT_EQ(PaneText(Status(), pane), Gbk(texts[pane]));
+  }
+  // Docked along the bottom of the client area.
+  RECT client{};
+  GetClientRect(window_->Handle(), &client);
+  EXPECT_EQ(ClientPlace(Status()).bottom, client.bottom);
+}
+
+TEST_F(Win32WindowTest, AcceptedDisclaimerShowsTheWindowAndListsTheProfilesAppData) {
+  // Three subfolders of the profile's AppData: 2 MiB in two files, one
+  // deeper file of 1152 bytes, nothing. The middle one was last changed a
+  // day, an hour and a minute ago (and a few seconds, as the test runs).
+  tree_.MakeFile(L"AppData\\Big\\a.bin", 1048576);
+  tree_.MakeFile(L"AppData\\Big\\deeper\\b.bin", 1048576);
+  tree_.MakeFile(L"AppData\\Mid\\x\\y\\c.bin", 1152);
+  tree_.MakeFolder(L"AppData\\Empty");
+  tree_.SetModified(L"AppData\\Mid", static_cast<std::int64_t>(time(nullptr)) - (86400 + 3600 + 60));
+  ASSERT_TRUE(SetEnvironmentVariableA("USERPROFILE", tree_.path().c_str()));
+
+  LabelRecorder percents(window_->PercentLabel());
+  RecordingMessageBox disclaimer;
+  ASSERT_TRUE(window_->Initialize(disclaimer));
+
+  ASSERT_EQ(disclaimer.texts.size(), 1u);
+  EXPECT_EQ(disclaimer.texts[0], Gbk(kDisclaimerText));
+  EXPECT_EQ(disclaimer.titles[0], Gbk(kDisclaimerTitle));
+  EXPECT_FALSE(disclaimer.okOnly);  // OK and Cancel
+  EXPECT_TRUE(IsWindowVisible(window_->Handle()));
+  EXPECT_THAT(web_.userAgents, ElementsAre(Text(kUserAgent)));
+  EXPECT_TRUE(web_.urls.empty());
+
+  EXPECT_THAT(Column(List(), 0), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(Column(List(), 1), ElementsAre(Folder(L"AppData\\Big", false), Folder(L"AppData\\Mid", false),
+                                             Folder(L"AppData\\Empty", false)));
+  EXPECT_THAT(Column(List(), 3), ElementsAre("2MB", "1.13KB", "0B"));
+  // 1天1时1分, then the seconds the test took.
+  EXPECT_EQ(ListCell(List(), 1, 2)
+                .rfind("1\xCC\xEC"
+                       "1\xCA\xB1"
+                       "1\xB7\xD6",
+                       0),
+            0u)
+      << ListCell(List(), 1, 2);
+  EXPECT_EQ(PaneText(Status(), 2), Folder(L"AppData"));
+  EXPECT_EQ(PaneText(Status(), 1), Gbk(kHintPaneText));
+  EXPECT_THAT(percents.texts, ElementsAre("16%", "33%", "50%", "66%", "83%", "100%"));
+  EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETPOS, 0, 0), 6);
+  EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETRANGE, FALSE, 0), 6);
+  EXPECT_EQ(window_->Session().currentFolder, Folder(L"AppData"));
+}
+
+TEST_F(Win32WindowTest, RefusedDisclaimerShowsAndListsNothing) {
+  tree_.MakeFolder(L"AppData\\Some");
+  ASSERT_TRUE(SetEnvironmentVariableA("USERPROFILE", tree_.path().c_str()));
+  RefusingMessageBox disclaimer;
+  EXPECT_FALSE(window_->Initialize(disclaimer));
+  EXPECT_EQ(disclaimer.shown, 1);
+  EXPECT_FALSE(IsWindowVisible(window_->Handle()));
+  EXPECT_EQ(RowCount(List()), 0);
+  EXPECT_EQ(PaneText(Status(), 2), "");
+  EXPECT_TRUE(web_.userAgents.empty());
+}
+
+TEST_F(Win32WindowTest, EmptyOrMissingFolderEmptiesTheListAndKeepsThePercent) {
+  tree_.MakeFile(L"one\\f.bin", 10);
+  ListFolder(window_->Session(), Folder());
+  EXPECT_EQ(RowCount(List()), 1);
+  EXPECT_EQ(WindowText(window_->PercentLabel()), "100%");
+  for (const Text& folder : {Folder(L"one"), Folder(L"missing")}) {
+    ListFolder(window_->Session(), folder);
+    EXPECT_EQ(RowCount(List()), 0) << folder;
+    EXPECT_EQ(PaneText(Status(), 2), folder);
+    EXPECT_EQ(window_->Controls().ProgressMaximum(), 0);
+    EXPECT_EQ(WindowText(window_->PercentLabel()), "100%");
+  }
+}
+
+TEST_F(Win32WindowTest, DownUpAndUpAgain) {
+  tree_.MakeFile(L"top\\inner\\deep\\f.bin", 300);
+  tree_.MakeFile(L"top\\other.bin", 5);
+  tree_.MakeFolder(L"sibling");
+  ListFolder(window_->Session(), Folder(L"top"));
+  ASSERT_THAT(Column(List(), 1), ElementsAre(Folder(L"top\\inner", false)));
+
+  // 下级 without a selected row does nothing.
+  Click(window_->Button(1));
+  EXPECT_EQ(PaneText(Status(), 2), Folder(L"top"));
+
+  SelectRow(List(), 0);
+  Click(window_->Button(1));
+  EXPECT_EQ(PaneText(Status(), 2), Folder(L"top\\inner", false));
+  EXPECT_THAT(Column(List(), 1), ElementsAre(Folder(L"top\\inner\\deep", false)));
+  EXPECT_THAT(Column(List(), 3), ElementsAre("300B"));
+
+  Click(window_->Button(0));
+  EXPECT_EQ(PaneText(Status(), 2), Folder(L"top"));
+  EXPECT_THAT(Column(List(), 1), ElementsAre(Folder(L"top\\inner", false)));
+
+  Click(window_->Button(0));
+  EXPECT_EQ(PaneText(Status(), 2), Folder());
+  EXPECT_THAT(Column(List(), 1), ElementsAre(Folder(L"top", false), Folder(L"sibling", false)));
+  EXPECT_THAT(Column(List(), 0), ElementsAre("1", "2"));
+}
+
+TEST_F(Win32WindowTest, ClickDuringAListingStartsANewListingThatSupersedesIt) {
+  // The outer listing dispatches the posted click at its first pump; the
+  // listing of the parent that the click starts is the one left on show.
+  for (const wchar_t* name : {L"a", L"b", L"c"}) {
+    for (int file = 0; file < 20; ++file)
+      tree_.MakeFile(std::wstring(L"outer\\") + name + L"\\f" + std::to_wstring(file), 100);
+  }
+  tree_.MakeFile(L"elsewhere\\g.bin", 7);
+  PostMessageA(window_->Handle(), WM_COMMAND, MAKEWPARAM(MainWindow::kFirstButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(window_->Button(0)));
+  LabelRecorder percents(window_->PercentLabel());
+  ListFolder(window_->Session(), Folder(L"outer"));
+
+  EXPECT_EQ(PaneText(Status(), 2), Folder());
+  EXPECT_EQ(window_->Session().currentFolder, Folder());
+  EXPECT_THAT(Column(List(), 1), ElementsAre(Folder(L"outer", false), Folder(L"elsewhere", false)));
+  EXPECT_THAT(Column(List(), 3), ElementsAre("5.86KB", "7B"));
+  // Only the inner listing's percents: the outer one stopped before its first.
+  EXPECT_THAT(percents.texts, ElementsAre("25%", "50%", "75%", "100%"));
+}
+
+TEST_F(Win32WindowTest, ClosingDuringAListingStopsItAndEndsTheMessageLoop) {
+  window_.reset();
+  WindowOptions options;
+  options.messageBox = &notices_;
+  options.webView = &web_;
+  options.quitWhenDestroyed = true;
+  window_ = std::make_unique<MainWindow>(options);
+  ASSERT_TRUE(window_->Create());
+  for (int file = 0; file < 20; ++file) tree_.MakeFile(L"a\\f" + std::to_wstring(file), 1);
+  tree_.MakeFolder(L"b");
+
+  PostMessageA(window_->Handle(), WM_CLOSE, 0, 0);
+  ListFolder(window_->Session(), Folder());
+
+  EXPECT_TRUE(window_->Closed());
+  EXPECT_EQ(window_->Handle(), nullptr);
+  EXPECT_EQ(window_->Controls().CellText(0, 1), "");
+  // The quit the window posted is left for the program's own loop.
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+class Win32EventTableTest : public Win32WindowTest {
+ protected:
+  void SetUp() override {
+    Win32WindowTest::SetUp();
+    tree_.MakeFile(L"first\\f.bin", 20);
+    tree_.MakeFile(L"second\\f.bin", 10);
+    ListFolder(window_->Session(), Folder());
+    ASSERT_EQ(RowCount(List()), 2);
+  }
+  Text Row(int row) const { return ListCell(List(), row, 1); }
+};
+
+TEST_F(Win32EventTableTest, SearchFromTheButtonAndFromLeftClicks) {
+  SelectRow(List(), 1);
+  Click(window_->Button(2));
+  ClickList(List(), NM_CLICK, 0);
+  // Below the last row: the list leaves no row selected, the query is empty.
+  ClickList(List(), NM_CLICK, -1);
+  EXPECT_THAT(web_.urls, ElementsAre(BuildSearchUrl(Row(1)), BuildSearchUrl(Row(0)), BuildSearchUrl("")));
+  EXPECT_TRUE(testing::RevealedPaths().empty());
+  EXPECT_TRUE(notices_.texts.empty());
+}
+
+TEST_F(Win32EventTableTest, RevealFromTheButtonWithTheNoticeOnceAndFromRightClicksWithout) {
+  // 删除 without a row selected does nothing, not even the notice.
+  Click(window_->Button(3));
+  EXPECT_TRUE(notices_.texts.empty());
+
+  ClickList(List(), NM_RCLICK, 1);
+  SelectRow(List(), 0);
+  Click(window_->Button(3));
+  Click(window_->Button(3));
+  ClickList(List(), NM_RCLICK, -1);  // below the rows: nothing selected, nothing shown
+
+  EXPECT_THAT(notices_.texts, ElementsAre(Text("\xC7\xEB\xCA\xD6\xB6\xAF\xC9\xBE\xB3\xFD")));
+  EXPECT_TRUE(notices_.okOnly);
+  EXPECT_THAT(testing::RevealedPaths(),
+              ElementsAre(NativeFromText(Row(1)), NativeFromText(Row(0)), NativeFromText(Row(0))));
+  EXPECT_TRUE(web_.urls.empty());
+}
+
+TEST_F(Win32EventTableTest, OtherListEventsStartNothing) {
+  SelectRow(List(), 0);
+  const Text shown = PaneText(Status(), 2);
+  for (UINT code : {UINT{NM_DBLCLK}, UINT{NM_RDBLCLK}, UINT{NM_RETURN}, UINT{LVN_COLUMNCLICK},
+                    UINT{LVN_ITEMCHANGED}, UINT{LVN_KEYDOWN}, UINT{LVN_ITEMACTIVATE}})
+    Notify(List(), code, 0);
+  // A change of selection by the keyboard: the list's own handling of the
+  // arrow key, which leaves row 1 selected and notifies nothing we handle.
+  SendMessageA(List(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessageA(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+
+  EXPECT_TRUE(web_.urls.empty());
+  EXPECT_TRUE(testing::RevealedPaths().empty());
+  EXPECT_TRUE(notices_.texts.empty());
+  EXPECT_EQ(PaneText(Status(), 2), shown);
+  EXPECT_EQ(RowCount(List()), 2);
+  // The buttons then act on the row the keyboard chose.
+  Click(window_->Button(2));
+  EXPECT_THAT(web_.urls, ElementsAre(BuildSearchUrl(Row(1))));
+}
+
+}  // namespace
+}  // namespace appdu::win32
