@@ -1,8 +1,8 @@
 // Folder handles on Windows. A child folder is opened relative to its
 // parent's handle (NtCreateFile with a root directory), so no path is ever
 // rebuilt or limited in length, and a folder's entries come with their
-// attributes, sizes, times and reparse tags in one batched directory read
-// (GetFileInformationByHandleEx, ID-and-both-directory class).
+// attributes, sizes, times, IDs and reparse tags in batched directory reads
+// (NtQueryDirectoryFile, ID-and-full-directory class, 64 KiB at a time).
 #include <windows.h>
 #include <winternl.h>
 
@@ -37,8 +37,10 @@ using NtQueryFullAttributesFileFunction = NTSTATUS(NTAPI*)(POBJECT_ATTRIBUTES,
 using NtQueryDirectoryFileFunction = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
                                                       PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS,
                                                       BOOLEAN, PUNICODE_STRING, BOOLEAN);
-// FileIdBothDirectoryInformation.
-constexpr auto kIdBothDirectoryClass = static_cast<FILE_INFORMATION_CLASS>(37);
+// Entries with IDs and no short names: less to make up and to copy per entry.
+constexpr auto kIdFullDirectoryClass = static_cast<FILE_INFORMATION_CLASS>(FileIdFullDirectoryInformation);
+constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
+constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
 
 struct NtFunctions {
   NtCreateFileFunction createFile = nullptr;
@@ -152,14 +154,16 @@ bool EntryInfoByQuery(HANDLE parent, RelativeName& relative, EntryInfo& info) {
   HANDLE folder =
       ReOpenFile(parent, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
   if (folder == INVALID_HANDLE_VALUE) return false;
-  std::uint64_t buffer[(sizeof(FILE_ID_BOTH_DIR_INFO) + 0x10000) / sizeof(std::uint64_t)];
+  // Room for one entry with the longest name there can be.
+  std::vector<std::uint64_t> buffer((sizeof(FILE_ID_FULL_DIR_INFORMATION) + 0x10000) / sizeof(std::uint64_t));
   IO_STATUS_BLOCK status;
   const NTSTATUS result =
-      Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
-                          kIdBothDirectoryClass, TRUE, relative.attributes()->ObjectName, TRUE);
+      Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &status, buffer.data(),
+                          static_cast<ULONG>(buffer.size() * sizeof(std::uint64_t)), kIdFullDirectoryClass,
+                          TRUE, relative.attributes()->ObjectName, TRUE);
   CloseHandle(folder);
   if (result < 0) return false;
-  const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+  const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(buffer.data());
   info.attributes = entry->FileAttributes;
   info.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
   info.lastWrite = static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart);
@@ -239,21 +243,27 @@ void CloseFolder(FolderHandle folder) {
 
 std::optional<FolderStatus> StatFolder(FolderHandle folder) {
   if (folder == kNoFolder) return std::nullopt;
+  FolderStatus status;
+  // The whole file ID (128 bits on ReFS) and the 64-bit volume serial, and
+  // the times: two small queries, cheaper than the all-in-one one, which
+  // also looks up the volume's name and the file's.
+  FILE_ID_INFO id{};
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(AsHandle(folder), FileIdInfo, &id, sizeof id) &&
+      GetFileInformationByHandleEx(AsHandle(folder), FileBasicInfo, &basic, sizeof basic)) {
+    static_assert(sizeof id.FileId.Identifier == 2 * sizeof(std::uint64_t));
+    std::memcpy(&status.identity.fileLow, id.FileId.Identifier, sizeof(std::uint64_t));
+    std::memcpy(&status.identity.fileHigh, id.FileId.Identifier + sizeof(std::uint64_t),
+                sizeof(std::uint64_t));
+    status.identity.volume = id.VolumeSerialNumber;
+    status.lastWrite = win32::SecondsFromFileTime(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart));
+    return status;
+  }
+  // Systems before Windows 8 know only 64-bit IDs.
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(AsHandle(folder), &info)) return std::nullopt;
-  FolderStatus status;
   status.identity.volume = info.dwVolumeSerialNumber;
   status.identity.fileLow = win32::JoinHalves(info.nFileIndexHigh, info.nFileIndexLow);
-  // File systems with 128-bit file IDs (ReFS) give the whole ID here.
-  FILE_ID_INFO wide{};
-  if (GetFileInformationByHandleEx(AsHandle(folder), FileIdInfo, &wide, sizeof wide)) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    static_assert(sizeof wide.FileId.Identifier == sizeof low + sizeof high);
-    std::memcpy(&low, wide.FileId.Identifier, sizeof low);
-    std::memcpy(&high, wide.FileId.Identifier + sizeof low, sizeof high);
-    status.identity = {wide.VolumeSerialNumber, low, high};
-  }
   status.lastWrite = win32::SecondsFromFileTime(
       win32::JoinHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
   return status;
@@ -278,19 +288,22 @@ std::optional<EntryStatus> StatEntry(FolderHandle parent, std::string_view name)
 
 bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderContents& contents) {
   contents = FolderContents{};
-  if (folder == kNoFolder) return false;
+  if (folder == kNoFolder || Nt().queryDirectory == nullptr) return false;
   std::vector<std::uint64_t> buffer(kReadBufferBytes / sizeof(std::uint64_t));
   // The first read starts over, so a handle can be read more than once.
-  FILE_INFO_BY_HANDLE_CLASS infoClass = FileIdBothDirectoryRestartInfo;
+  BOOLEAN restart = TRUE;
   for (;;) {
-    if (!GetFileInformationByHandleEx(AsHandle(folder), infoClass, buffer.data(),
-                                      static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)))) {
-      return GetLastError() == ERROR_NO_MORE_FILES;
-    }
-    infoClass = FileIdBothDirectoryInfo;
+    IO_STATUS_BLOCK io;
+    const NTSTATUS result =
+        Nt().queryDirectory(AsHandle(folder), nullptr, nullptr, nullptr, &io, buffer.data(),
+                            static_cast<ULONG>(buffer.size() * sizeof(std::uint64_t)), kIdFullDirectoryClass,
+                            FALSE, nullptr, restart);
+    if (result == kNoMoreFiles || (restart && result == kNoSuchFile)) return true;
+    if (result < 0) return false;
+    restart = FALSE;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
     for (;;) {
-      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+      const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
       const std::size_t length = entry->FileNameLength / sizeof(wchar_t);
       if (!IsDotOrDotDot(entry->FileName, length)) {
         // With the reparse-point attribute, the extended-attribute size

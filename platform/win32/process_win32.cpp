@@ -1,5 +1,11 @@
-#include <sddl.h>
+// sddl.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <sddl.h>
+// clang-format on
+
+// windows.h names the A or W function so; this layer defines its own.
+#undef SetEnvironmentVariable
 
 #include <string>
 

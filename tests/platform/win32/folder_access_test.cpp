@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/temp_tree.h"
 #include "win32_temp_tree.h"
 
 namespace appdu::platform {

@@ -68,6 +68,9 @@ std::wstring CurrentFolder() {
 TEST(WidePath, PathsBecomeAbsoluteAndExtended) {
   const std::wstring current = CurrentFolder();
   const std::wstring drive = current.substr(0, 2);
+  // The folder above the current one; a drive root keeps its separator.
+  const std::size_t lastSeparator = current.rfind(L'\\');
+  const std::wstring parent = current.substr(0, lastSeparator == 2 ? 3 : lastSeparator);
   struct Case {
     const char* native;
     std::wstring extended;
@@ -87,8 +90,7 @@ TEST(WidePath, PathsBecomeAbsoluteAndExtended) {
       {"\\\\?\\UNC\\s\\t\\u", L"\\\\?\\UNC\\s\\t\\u", L"\\\\s\\t\\u"},
       {"relative\\x", L"\\\\?\\" + current + L"\\relative\\x", current + L"\\relative\\x"},
       {"", L"\\\\?\\" + current, current},
-      {"..", L"\\\\?\\" + current.substr(0, current.rfind(L'\\') == 2 ? 3 : current.rfind(L'\\')),
-       current.substr(0, current.rfind(L'\\') == 2 ? 3 : current.rfind(L'\\'))},
+      {"..", L"\\\\?\\" + parent, parent},
       {"\\top", L"\\\\?\\" + drive + L"\\top", drive + L"\\top"},
   };
   for (const Case& each : cases) {

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/temp_tree.h"
+
 namespace appdu::testing {
 namespace {
 
@@ -148,10 +150,6 @@ void RemoveTree(const std::wstring& folder) {
 
 }  // namespace
 
-bool RunningUnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 WinTempDir::WinTempDir() {
   static std::atomic<unsigned> counter{0};
   wchar_t base[MAX_PATH + 1];
@@ -170,6 +168,8 @@ WinTempDir::WinTempDir() {
 }
 
 WinTempDir::~WinTempDir() { RemoveTree(wide_); }
+
+void RemoveWithUnixMeans(const std::wstring& folder) { RemoveTree(L"\\\\?\\" + folder); }
 
 std::string WinTempDir::operator/(const std::wstring& relative) const {
   return path_ + "\\" + Wtf8(relative);
@@ -216,7 +216,10 @@ void WinTempDir::MakeFile(const std::wstring& relative, std::uint64_t size, bool
 }
 
 bool WinTempDir::MakeFolderLink(const std::wstring& relative, const std::wstring& target) const {
-  const std::wstring link = Wide(relative);
+  return MakeFolderLinkAt(Wide(relative), target);
+}
+
+bool MakeFolderLinkAt(const std::wstring& link, const std::wstring& target) {
   if (MakeJunction(link, target)) return true;
   if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
@@ -228,7 +231,7 @@ bool WinTempDir::MakeFolderLink(const std::wstring& relative, const std::wstring
   const std::string unixLink = UnixPath(link);
   if (unixTarget.empty() || unixLink.empty()) return false;
   RunUnix(L"Z:\\bin\\ln", L"ln -s \"" + WideFromUtf8(unixTarget) + L"\" \"" + WideFromUtf8(unixLink) + L"\"");
-  return HasReparsePoint(link);
+  return WaitFor([&] { return HasReparsePoint(link); });
 }
 
 void WinTempDir::SetModified(const std::wstring& relative, std::int64_t secondsSinceEpoch) const {

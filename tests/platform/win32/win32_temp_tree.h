@@ -39,7 +39,14 @@ class WinTempDir {
   std::string path_;
 };
 
-// True under Wine.
-bool RunningUnderWine();
+// A link at `link` (an extended-length path) to the folder `target`, made as
+// WinTempDir::MakeFolderLink makes it. False when none can be made.
+bool MakeFolderLinkAt(const std::wstring& link, const std::wstring& target);
+
+// Removes `folder` (a plain absolute path) and all below it, links without
+// following them, under Wine with Unix's rm where the Win32 calls cannot.
+void RemoveWithUnixMeans(const std::wstring& folder);
+
+// RunningUnderWine() comes with the shared test support (support/temp_tree.h).
 
 }  // namespace appdu::testing
