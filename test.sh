@@ -14,3 +14,8 @@ scripts/build.sh build
 scripts/build.sh build-sanitize -DAPPDU_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   dbus-run-session -- ctest -L core --output-on-failure -j2)
+
+# The tree walk's threads under ThreadSanitizer.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THREAD_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
+cmake --build build-tsan --target analysis_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|EnumerateFiles|ListingTest)\.' --output-on-failure -j2)

@@ -63,26 +63,36 @@ int main(int argc, char** argv) {
   appdu::ConsoleControls controls(appdu::platform::StandardErrorIsTerminal());
   appdu::platform::SystemClock clock;
   appdu::ListingSession session(controls, clock);
-  std::vector<appdu::ReportRow> rows;
+  // The figures behind each row; its texts stay in the controls' cells.
+  struct Figures {
+    std::int64_t size;
+    std::optional<appdu::platform::TimeValue> modified;
+  };
+  std::vector<Figures> figures;
   session.rowWritten = [&](int, const appdu::FolderEntry& entry,
                            std::optional<appdu::platform::TimeValue> modified) {
-    rows.push_back({{}, entry.path, {}, {}, entry.size, modified});
+    figures.push_back({entry.size, modified});
   };
   appdu::ListFolder(session, appdu::TextFromNative(native));
   controls.FinishPercent();
 
-  // The cell texts are what the listing wrote; the figures came with them.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  const auto rowAt = [&](std::size_t i) {
     const auto& cells = controls.rows()[i];
-    rows[i].rank = cells[appdu::kRankColumn];
-    rows[i].age = cells[appdu::kAgeColumn];
-    rows[i].sizeText = cells[appdu::kSizeColumn];
-  }
+    return appdu::ReportRow{cells[appdu::kRankColumn], cells[appdu::kPathColumn], cells[appdu::kAgeColumn],
+                            cells[appdu::kSizeColumn], figures[i].size,           figures[i].modified};
+  };
   if (json) {
-    std::string out;
-    for (const appdu::ReportRow& row : rows) out += appdu::JsonLine(row) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    // One line at a time through one buffer: nothing of a row is copied.
+    std::string line;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      line.clear();
+      appdu::AppendJsonLine(rowAt(i), line);
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
   } else {
+    std::vector<appdu::ReportRow> rows;
+    rows.reserve(figures.size());
+    for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
     const std::string table = appdu::Table(rows);
     std::fwrite(table.data(), 1, table.size(), stdout);
   }

@@ -38,7 +38,13 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string JsonString(std::string_view native) {
-  std::string out = "\"";
+  std::string out;
+  AppendJsonString(native, out);
+  return out;
+}
+
+void AppendJsonString(std::string_view native, std::string& out) {
+  out += '"';
   char escape[8];
   for (std::size_t i = 0; i < native.size();) {
     std::size_t length = 0;
@@ -60,18 +66,27 @@ std::string JsonString(std::string_view native) {
     }
     i += length;
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string JsonLine(const ReportRow& row) {
-  std::string line = "{\"rank\":" + row.rank;
-  line += ",\"path\":" + JsonString(NativeFromText(row.path));
-  line += ",\"size\":" + std::to_string(row.size);
-  line += ",\"size_text\":" + JsonString(DisplayUtf8FromText(row.sizeText));
-  line +=
-      ",\"modified\":" + (row.modified ? JsonString(platform::FormatLocalIso8601(*row.modified)) : "null");
-  line += ",\"age\":" + JsonString(DisplayUtf8FromText(row.age));
-  return line + "}";
+void AppendJsonLine(const ReportRow& row, std::string& out) {
+  out += "{\"rank\":";
+  out += row.rank;
+  out += ",\"path\":";
+  AppendJsonString(NativeFromText(row.path), out);
+  out += ",\"size\":";
+  out += std::to_string(row.size);
+  out += ",\"size_text\":";
+  AppendJsonString(DisplayUtf8FromText(row.sizeText), out);
+  out += ",\"modified\":";
+  if (row.modified) {
+    AppendJsonString(platform::FormatLocalIso8601(*row.modified), out);
+  } else {
+    out += "null";
+  }
+  out += ",\"age\":";
+  AppendJsonString(DisplayUtf8FromText(row.age), out);
+  out += "}\n";
 }
 
 std::string Table(const std::vector<ReportRow>& rows) {
