@@ -77,9 +77,12 @@ int main(int argc, char** argv) {
   controls.FinishPercent();
 
   const auto rowAt = [&](std::size_t i) {
-    const auto& cells = controls.rows()[i];
-    return appdu::ReportRow{cells[appdu::kRankColumn], cells[appdu::kPathColumn], cells[appdu::kAgeColumn],
-                            cells[appdu::kSizeColumn], figures[i].size,           figures[i].modified};
+    return appdu::ReportRow{controls.Cell(i, appdu::kRankColumn),
+                            controls.Cell(i, appdu::kPathColumn),
+                            controls.Cell(i, appdu::kAgeColumn),
+                            controls.Cell(i, appdu::kSizeColumn),
+                            figures[i].size,
+                            figures[i].modified};
   };
   if (json) {
     // One line at a time through one buffer: nothing of a row is copied.

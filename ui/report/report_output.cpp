@@ -47,6 +47,17 @@ void AppendJsonString(std::string_view native, std::string& out) {
   out += '"';
   char escape[8];
   for (std::size_t i = 0; i < native.size();) {
+    // Runs of printable ASCII, by far the most of any path, go in whole.
+    std::size_t plain = i;
+    while (plain < native.size()) {
+      const auto byte = static_cast<unsigned char>(native[plain]);
+      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+      ++plain;
+    }
+    out.append(native, i, plain - i);
+    i = plain;
+    if (i == native.size()) break;
+
     std::size_t length = 0;
     const char32_t c = DecodeOne(native, i, length);
     if (length == 0) {
