@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -69,9 +71,11 @@ Text FormatSize(std::int64_t size) {
   double whole = std::floor(scaled);
   if (scaled - whole >= 0.5) whole += 1;
   const double rounded = std::copysign(whole / 100, value);
+  // Exactly what printf's "%.13g" writes, without printf's cost per row.
   char text[64];
-  std::snprintf(text, sizeof text, "%.13g", rounded);
-  return text + Text(suffix);
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, rounded, std::chars_format::general, 13);
+  return Text(text, written.ptr) + suffix;
 }
 
 }  // namespace appdu

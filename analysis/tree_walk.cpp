@@ -69,10 +69,10 @@ class Walk {
     WalkNode* node = nullptr;  // set when it has subfolders to walk
   };
 
-  // Takes over an open root folder, already checked, and reads it.
+  // Takes over an open root folder, already checked and read into
+  // `contents`.
   Visit StartAt(FolderHandle handle, const FolderStatus& status, FolderContents& contents) {
     visited_.insert(status.identity);
-    platform::ReadFolder(handle, withNames_, withSizes_, contents);
     std::lock_guard lock(mutex_);
     finishedItems_.fetch_add(contents.fileCount, std::memory_order_relaxed);
     if (contents.subfolders.empty()) {
@@ -393,8 +393,18 @@ std::optional<Measurement> FolderMeasurer::MeasurePath(const std::string& path,
 
 std::optional<Measurement> FolderMeasurer::MeasureOpened(FolderHandle handle, const FolderStatus& status,
                                                          const std::function<bool()>& afterEach) {
+  FolderContents& contents = contents_;
+  platform::ReadFolder(handle, false, true, contents);
+  if (contents.subfolders.empty()) {
+    // Nothing to share: most subfolders of a wide folder end here.
+    platform::CloseFolder(handle);
+    for (std::uint64_t i = 0; i < contents.fileCount; ++i) {
+      if (afterEach && !afterEach()) return std::nullopt;
+    }
+    return Measurement{static_cast<std::int64_t>(contents.fileBytes), status.lastWrite};
+  }
+
   Walk walk(false, true, stillWanted_);
-  FolderContents contents;
   const Walk::Visit root = walk.StartAt(handle, status, contents);
   walk.AddBytes(contents.fileBytes);
 
@@ -447,6 +457,7 @@ bool WalkInOrder(const std::string& path, OrderedTreeVisitor& visitor) {
   }
   Walk walk(true, false, {});
   FolderContents contents;
+  platform::ReadFolder(root.handle, true, false, contents);
   const Walk::Visit start = walk.StartAt(root.handle, *status, contents);
   if (!visitor.VisitFiles(contents.files)) return false;
   if (start.node == nullptr) return true;

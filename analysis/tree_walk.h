@@ -88,6 +88,8 @@ class FolderMeasurer {
   void Serve();
 
   std::function<bool()> stillWanted_;
+  // The calling thread's buffer for reading folders, kept between measures.
+  platform::FolderContents contents_;
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -180,6 +180,9 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
     dir.MakeFile("t/b/" + std::to_string(i % 5) + "/" + std::to_string(i), 10);
   }
   dir.MakeFile("other/x/f", 1);
+  // One whole listing first: a runtime that starts threads of its own on the
+  // first thread (ThreadSanitizer's) has done so by then.
+  ListFolder(session, dir / "t");
   const int before = testing::ThreadCount();
 
   // Stopped during the first subfolder: nothing more is written.

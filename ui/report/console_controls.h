@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "analysis/listing_controls.h"
@@ -14,7 +16,11 @@ class ConsoleControls final : public ListingControls {
  public:
   explicit ConsoleControls(bool showPercent) : showPercent_(showPercent) {}
 
-  void RemoveAllRows() override { rows_.clear(); }
+  void RemoveAllRows() override {
+    rows_.clear();
+    blocks_.clear();
+    blockUsed_ = blockSize_ = 0;
+  }
   int AppendRow() override;
   void SetCellText(int row, int column, const Text& text) override;
   int SelectedRow() const override { return -1; }
@@ -31,13 +37,26 @@ class ConsoleControls final : public ListingControls {
   // Clears the percent line, if one was drawn.
   void FinishPercent();
 
-  using Row = std::array<Text, 4>;
-  const std::vector<Row>& rows() const { return rows_; }
+  std::size_t RowCount() const { return rows_.size(); }
+  // A cell's text, valid as long as the controls are.
+  std::string_view Cell(std::size_t row, int column) const;
 
  private:
+  // Cell texts are kept one after another in large blocks: a wide folder
+  // has a hundred thousand rows, and a string per cell would cost more than
+  // the texts themselves.
+  struct CellSpan {
+    const char* data = nullptr;
+    std::uint32_t length = 0;
+  };
+  CellSpan Keep(const Text& text);
+
   bool showPercent_;
   bool percentShown_ = false;
-  std::vector<Row> rows_;
+  std::vector<std::array<CellSpan, 4>> rows_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;
+  std::size_t blockSize_ = 0;
   std::int32_t maximum_ = 100;
   std::int32_t position_ = 0;
 };

@@ -66,29 +66,48 @@ int main(int argc, char** argv) {
   appdu::ConsoleControls controls(appdu::platform::StandardErrorIsTerminal());
   appdu::platform::SystemClock clock;
   appdu::ListingSession session(controls, clock);
-  std::vector<appdu::ReportRow> rows;
+  // The figures behind each row; its texts stay in the controls' cells.
+  struct Figures {
+    std::int64_t size;
+    std::optional<appdu::platform::TimeValue> modified;
+  };
+  std::vector<Figures> figures;
   session.rowWritten = [&](int, const appdu::FolderEntry& entry,
                            std::optional<appdu::platform::TimeValue> modified) {
-    rows.push_back({{}, entry.path, {}, {}, entry.size, modified});
+    figures.push_back({entry.size, modified});
   };
   appdu::ListFolder(session, appdu::TextFromNative(native));
   controls.FinishPercent();
 
-  // The cell texts are what the listing wrote; the figures came with them.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& cells = controls.rows()[i];
-    rows[i].rank = cells[appdu::kRankColumn];
-    rows[i].age = cells[appdu::kAgeColumn];
-    rows[i].sizeText = cells[appdu::kSizeColumn];
-  }
-  std::string out;
+  const auto rowAt = [&](std::size_t i) {
+    return appdu::ReportRow{controls.Cell(i, appdu::kRankColumn),
+                            controls.Cell(i, appdu::kPathColumn),
+                            controls.Cell(i, appdu::kAgeColumn),
+                            controls.Cell(i, appdu::kSizeColumn),
+                            figures[i].size,
+                            figures[i].modified};
+  };
+  bool written = true;
   if (json) {
-    for (const appdu::ReportRow& row : rows) out += appdu::JsonLine(row) + "\n";
+    // Whole lines, handed on a block at a time: nothing of a row is kept.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string block;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      appdu::AppendJsonLine(rowAt(i), block);
+      if (block.size() >= kBlock) {
+        written = appdu::platform::WriteStandardOutput(block) && written;
+        block.clear();
+      }
+    }
+    written = appdu::platform::WriteStandardOutput(block) && written;
   } else {
-    out = appdu::Table(rows);
+    std::vector<appdu::ReportRow> rows;
+    rows.reserve(figures.size());
+    for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
+    written = appdu::platform::WriteStandardOutput(appdu::Table(rows));
   }
   // A report cut short (a full disk, a closed pipe) is not a success.
-  if (!appdu::platform::WriteStandardOutput(out)) {
+  if (!written) {
     std::fputs("appdu-report: the report could not be written\n", stderr);
     return 1;
   }

@@ -38,9 +38,26 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string JsonString(std::string_view native) {
-  std::string out = "\"";
+  std::string out;
+  AppendJsonString(native, out);
+  return out;
+}
+
+void AppendJsonString(std::string_view native, std::string& out) {
+  out += '"';
   char escape[8];
   for (std::size_t i = 0; i < native.size();) {
+    // Runs of printable ASCII, by far the most of any path, go in whole.
+    std::size_t plain = i;
+    while (plain < native.size()) {
+      const auto byte = static_cast<unsigned char>(native[plain]);
+      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+      ++plain;
+    }
+    out.append(native, i, plain - i);
+    i = plain;
+    if (i == native.size()) break;
+
     std::size_t length = 0;
     const char32_t c = DecodeOne(native, i, length);
     if (length == 0) {
@@ -60,18 +77,27 @@ std::string JsonString(std::string_view native) {
     }
     i += length;
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string JsonLine(const ReportRow& row) {
-  std::string line = "{\"rank\":" + row.rank;
-  line += ",\"path\":" + JsonString(NativeFromText(row.path));
-  line += ",\"size\":" + std::to_string(row.size);
-  line += ",\"size_text\":" + JsonString(DisplayUtf8FromText(row.sizeText));
-  line +=
-      ",\"modified\":" + (row.modified ? JsonString(platform::FormatLocalIso8601(*row.modified)) : "null");
-  line += ",\"age\":" + JsonString(DisplayUtf8FromText(row.age));
-  return line + "}";
+void AppendJsonLine(const ReportRow& row, std::string& out) {
+  out += "{\"rank\":";
+  out += row.rank;
+  out += ",\"path\":";
+  AppendJsonString(NativeFromText(row.path), out);
+  out += ",\"size\":";
+  out += std::to_string(row.size);
+  out += ",\"size_text\":";
+  AppendJsonString(DisplayUtf8FromText(row.sizeText), out);
+  out += ",\"modified\":";
+  if (row.modified) {
+    AppendJsonString(platform::FormatLocalIso8601(*row.modified), out);
+  } else {
+    out += "null";
+  }
+  out += ",\"age\":";
+  AppendJsonString(DisplayUtf8FromText(row.age), out);
+  out += "}\n";
 }
 
 std::string Table(const std::vector<ReportRow>& rows) {
