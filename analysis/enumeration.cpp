@@ -1,9 +1,9 @@
 #include "analysis/enumeration.h"
 
+#include "analysis/tree_walk.h"
 #include "analysis/wildcard.h"
 #include "encoding/native_name.h"
 #include "platform/path_separator.h"
-#include "platform/tree_walk.h"
 
 namespace appdu {
 namespace {
@@ -21,7 +21,7 @@ bool Accepts(EntryFilter filter, const platform::DirectoryEntry& entry) {
 
 // Lists the files of a walked tree the way the directory searches would:
 // per folder, pattern by pattern, then the subfolders.
-class FileListVisitor final : public platform::TreeVisitor {
+class FileListVisitor final : public OrderedTreeVisitor {
  public:
   FileListVisitor(const Text& base, TextList patterns, TextList& list, bool withPath, bool recursive)
       : patterns_(std::move(patterns)),
@@ -30,11 +30,11 @@ class FileListVisitor final : public platform::TreeVisitor {
         recursive_(recursive),
         base_(base) {}
 
-  bool VisitFiles(const std::vector<platform::WalkedFile>& files) override {
+  bool VisitFiles(const std::vector<platform::FileRecord>& files) override {
     if (patterns_.empty() || files.empty()) return true;
     TextList names;
     names.reserve(files.size());
-    for (const platform::WalkedFile& file : files) names.push_back(TextFromNative(file.name));
+    for (const platform::FileRecord& file : files) names.push_back(TextFromNative(file.name));
     for (const Text& pattern : patterns_) {
       for (const Text& name : names) {
         if (!WildcardMatch(pattern, name)) continue;
@@ -69,27 +69,6 @@ class FileListVisitor final : public platform::TreeVisitor {
   // walk, so a deep tree costs its depth, not its depth squared.
   Text base_;
   std::vector<std::size_t> baseLengths_;
-};
-
-class SizeVisitor final : public platform::TreeVisitor {
- public:
-  explicit SizeVisitor(const std::function<bool()>& afterEach) : afterEach_(afterEach) {}
-
-  bool VisitFiles(const std::vector<platform::WalkedFile>& files) override {
-    for (const platform::WalkedFile& file : files) {
-      total_ += static_cast<std::int64_t>(file.size);
-      if (afterEach_ && !afterEach_()) return false;
-    }
-    return true;
-  }
-  bool EnterFolder(std::string_view) override { return true; }
-  bool LeaveFolder() override { return !afterEach_ || afterEach_(); }
-
-  std::int64_t total() const { return total_; }
-
- private:
-  const std::function<bool()>& afterEach_;
-  std::int64_t total_ = 0;
 };
 
 }  // namespace
@@ -134,7 +113,7 @@ int EnumerateFiles(const Text& folder, const Text& patterns, TextList& list, boo
   if (!recursive) list.clear();
   const Text base = FolderWithSeparator(folder);
   FileListVisitor visitor(base, SplitPatterns(patterns), list, withPath, recursive);
-  platform::WalkTree(NativeFromText(base), false, visitor);
+  WalkInOrder(NativeFromText(base), visitor);
   return static_cast<int>(list.size());
 }
 
@@ -144,9 +123,11 @@ std::int64_t QueryFileSize(const Text& path) {
 }
 
 std::optional<std::int64_t> MeasureFolder(const Text& folder, const std::function<bool()>& afterEach) {
-  SizeVisitor visitor(afterEach);
-  if (!platform::WalkTree(NativeFromText(FolderWithSeparator(folder)), true, visitor)) return std::nullopt;
-  return visitor.total();
+  FolderMeasurer measurer;
+  const std::optional<Measurement> measured =
+      measurer.MeasurePath(NativeFromText(FolderWithSeparator(folder)), afterEach);
+  if (!measured) return std::nullopt;
+  return measured->size;
 }
 
 void SetPumpHook(PumpHook hook) { InstalledPumpHook() = std::move(hook); }

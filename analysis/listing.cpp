@@ -3,10 +3,44 @@
 #include <string>
 
 #include "analysis/enumeration.h"
+#include "analysis/tree_walk.h"
 #include "encoding/native_name.h"
-#include "platform/file_system.h"
+#include "platform/path_separator.h"
 
 namespace appdu {
+namespace {
+
+// Holds open the folder that the subfolders being measured are in, so that
+// each is opened relative to it rather than by its whole path again.
+class OpenParentFolder {
+ public:
+  OpenParentFolder() = default;
+  ~OpenParentFolder() { platform::CloseFolder(open_.handle); }
+  OpenParentFolder(const OpenParentFolder&) = delete;
+  OpenParentFolder& operator=(const OpenParentFolder&) = delete;
+
+  // The open folder for the part of `path` up to its last separator, and
+  // the name after it.
+  const OpenedFolder& Of(const Text& path, std::string& name) {
+    const std::size_t separator = path.rfind(platform::kPathSeparator);
+    const Text parent = separator == Text::npos ? Text() : path.substr(0, separator + 1);
+    name = NativeFromText(std::string_view(path).substr(separator == Text::npos ? 0 : separator + 1));
+    if (!opened_ || parent != parent_) {
+      platform::CloseFolder(open_.handle);
+      open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? Text(".") : parent));
+      parent_ = parent;
+      opened_ = true;
+    }
+    return open_;
+  }
+
+ private:
+  bool opened_ = false;
+  Text parent_;
+  OpenedFolder open_;
+};
+
+}  // namespace
 
 void ListFolder(ListingSession& session, const Text& folder) {
   session.currentFolder = folder;
@@ -21,11 +55,17 @@ void ListFolder(ListingSession& session, const Text& folder) {
 bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
   ListingControls& controls = session.controls;
   const std::uint64_t listing = session.listingsStarted;
+  // Whether this listing is still wanted: no later one has started and the
+  // front end is not closing. Measuring threads ask it too.
+  const auto stillWanted = [&session, listing] {
+    return session.listingsStarted.load(std::memory_order_relaxed) == listing &&
+           !session.stopRequested.load(std::memory_order_relaxed);
+  };
   // Runs after every file and every subfolder measured: lets the front end
   // process its events, then tells whether this listing is still wanted.
-  const std::function<bool()> pumpAndContinue = [&session, listing] {
+  const std::function<bool()> pumpAndContinue = [&stillWanted] {
     PumpPendingMessages();
-    return session.listingsStarted == listing && !session.stopRequested;
+    return stillWanted();
   };
 
   const std::int64_t count = static_cast<std::int64_t>(subfolders.size());
@@ -34,12 +74,19 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
 
   std::vector<FolderEntry> entries;
   entries.reserve(subfolders.size());
-  for (std::int64_t i = 0; i < count; ++i) {
-    const Text& path = subfolders[static_cast<std::size_t>(i)];
-    const std::optional<std::int64_t> size = MeasureFolder(path, pumpAndContinue);
-    if (!size) return false;
-    entries.push_back({path, *size});
-    UpdateProgress(controls, ClampProgressValue(i + 1));
+  if (count > 0) {
+    FolderMeasurer measurer(DefaultWalkThreads(), stillWanted);
+    OpenParentFolder parent;
+    std::string name;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const Text& path = subfolders[static_cast<std::size_t>(i)];
+      const OpenedFolder& folder = parent.Of(path, name);
+      const std::optional<Measurement> measured = measurer.MeasureEntry(folder, name, pumpAndContinue);
+      if (!measured) return false;
+      // The row's age comes from the status the measuring read.
+      entries.push_back({path, measured->size, measured->lastWrite});
+      UpdateProgress(controls, ClampProgressValue(i + 1));
+    }
   }
 
   SortEntriesBySize(entries, true);
@@ -49,10 +96,9 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
     const int row = controls.AppendRow();
     controls.SetCellText(row, kRankColumn, std::to_string(i + 1));
     controls.SetCellText(row, kPathColumn, entry.path);
-    const std::optional<platform::TimeValue> modified = platform::LastWriteTime(NativeFromText(entry.path));
-    controls.SetCellText(row, kAgeColumn, FormatAge(modified, session.clock.Now()));
+    controls.SetCellText(row, kAgeColumn, FormatAge(entry.modified, session.clock.Now()));
     controls.SetCellText(row, kSizeColumn, FormatSize(entry.size));
-    if (session.rowWritten) session.rowWritten(row, entry, modified);
+    if (session.rowWritten) session.rowWritten(row, entry, entry.modified);
     UpdateProgress(controls, ClampProgressValue(count + i + 1));
   }
   return true;

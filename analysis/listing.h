@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,9 @@ namespace appdu {
 struct FolderEntry {
   Text path;
   std::int64_t size = 0;
+  // The subfolder's own last-write time, as the measuring read it; nothing
+  // when it could not be read.
+  std::optional<platform::TimeValue> modified;
 };
 
 // What a listing reads and writes outside itself. The front end owns one for
@@ -29,11 +33,12 @@ struct ListingSession {
   // by ListFolder.
   Text currentFolder;
   // Counts the listings started; a listing that finds a later one has
-  // started (from inside its own pump) stops and writes nothing more.
-  std::uint64_t listingsStarted = 0;
-  // Set by a front end that is closing: the running listing stops at its
-  // next pump.
-  bool stopRequested = false;
+  // started (from inside its own pump) stops and writes nothing more. Its
+  // measuring threads read it too.
+  std::atomic<std::uint64_t> listingsStarted = 0;
+  // Set by a front end that is closing: the running listing stops at once,
+  // its measuring threads included.
+  std::atomic<bool> stopRequested = false;
   // Optional: told the exact figures behind each row as it is written, for a
   // front end that reports more than the cell texts.
   std::function<void(int row, const FolderEntry& entry, std::optional<platform::TimeValue> modified)>

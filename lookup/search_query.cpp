@@ -35,12 +35,19 @@ std::size_t LastComponentStart(const Text& path) {
 
 // The name as the file manager shows it: the last component; this system
 // shows every extension. Nothing for the empty path, a path ending in a
-// separator and a name that does not fit the title buffer.
+// separator and a name that does not fit the title buffer. A name fits when
+// its text fits or, for a name with characters code page 936 lacks (whose
+// text can be twice as long as the name), when the name as the OS holds it
+// fits: so every name the OS can hold gives a title. The OS's form of a name
+// that 936 holds is never shorter than its text, so for such a name the
+// limit stays the text's.
 std::optional<Text> DisplayedName(const Text& path) {
   const std::size_t start = LastComponentStart(path);
   if (start >= path.size()) return std::nullopt;
   Text name = path.substr(start);
-  if (name.size() + 1 > kTitleBufferSize) return std::nullopt;
+  if (name.size() + 1 > kTitleBufferSize && NativeFromText(name).size() + 1 > kTitleBufferSize) {
+    return std::nullopt;
+  }
   return name;
 }
 

@@ -31,4 +31,27 @@ std::optional<std::int64_t> LastWriteTime(const std::string& path);
 // True when an entry (of any kind, a broken link included) exists at the path.
 bool PathExists(const std::string& path);
 
+// What a path names, links followed as a path a user typed is.
+enum class PathKind {
+  Missing,      // nothing there (or a link that leads nowhere)
+  Unreachable,  // could not be looked at: see `problem`
+  Folder,
+  File,
+  Fifo,
+  Socket,
+  Device,
+  Other,
+};
+
+struct PathCheck {
+  PathKind kind = PathKind::Missing;
+  // For a folder: whether it can be opened for reading its entries.
+  bool readable = false;
+  // The OS's description of why the path could not be looked at or a folder
+  // could not be opened; empty otherwise.
+  std::string problem;
+};
+
+PathCheck CheckPath(const std::string& path);
+
 }  // namespace appdu::platform

@@ -79,9 +79,16 @@ bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   if (fd < 0) return false;
   DirectoryReader reader(fd);
   std::string_view name;
-  EntryKind kind;
-  while (reader.Next(name, kind)) {
-    entries.push_back({std::string(name), kind == EntryKind::Folder});
+  unsigned char type;
+  while (reader.Next(name, type)) {
+    bool isFolder = type == DT_DIR;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      // A link to a folder is a folder here, as Windows gives it the directory attribute.
+      struct stat status;
+      const std::string entryName(name);
+      isFolder = fstatat(fd, entryName.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+    }
+    entries.push_back({std::string(name), isFolder});
   }
   posix::CloseQuietly(fd);
   return true;
@@ -102,6 +109,52 @@ std::optional<std::int64_t> LastWriteTime(const std::string& path) {
 bool PathExists(const std::string& path) {
   struct stat status;
   return !path.empty() && LinkStatus(path, status);
+}
+
+PathCheck CheckPath(const std::string& path) {
+  PathCheck check;
+  if (path.empty()) return check;
+  struct stat status;
+  errno = 0;
+  const int result =
+      posix::AtPath(path, [&](int dirFd, const char* name) { return fstatat(dirFd, name, &status, 0); });
+  if (result != 0) {
+    const int error = errno == 0 ? ENAMETOOLONG : errno;
+    if (error == ENOENT || error == ENOTDIR) return check;
+    check.kind = PathKind::Unreachable;
+    check.problem = std::strerror(error);
+    return check;
+  }
+  switch (status.st_mode & S_IFMT) {
+    case S_IFDIR:
+      check.kind = PathKind::Folder;
+      break;
+    case S_IFREG:
+      check.kind = PathKind::File;
+      break;
+    case S_IFIFO:
+      check.kind = PathKind::Fifo;
+      break;
+    case S_IFSOCK:
+      check.kind = PathKind::Socket;
+      break;
+    case S_IFCHR:
+    case S_IFBLK:
+      check.kind = PathKind::Device;
+      break;
+    default:
+      check.kind = PathKind::Other;
+      break;
+  }
+  if (check.kind != PathKind::Folder) return check;
+  const int fd = posix::OpenDirectory(path);
+  if (fd < 0) {
+    check.problem = std::strerror(errno);
+    return check;
+  }
+  posix::CloseQuietly(fd);
+  check.readable = true;
+  return check;
 }
 
 }  // namespace appdu::platform

@@ -1,30 +1,35 @@
 #pragma once
 
-// Reads a directory through its descriptor in large batches and tells folders
-// from files the way the rest of the system sees them.
+// Reads a directory through its descriptor in large batches.
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace appdu::platform {
-
-enum class EntryKind { File, Folder };
 
 class DirectoryReader {
  public:
   explicit DirectoryReader(int directoryFd) : fd_(directoryFd) {}
 
-  // The next entry except "." and "..": a folder is a directory or a link to
-  // one, anything else is a file. With `size`, a file's own recorded size is
-  // read too (0 when it cannot be). False at the end or on a read error.
-  bool Next(std::string_view& name, EntryKind& kind, std::uint64_t* size = nullptr);
+  // Starts over on another directory, keeping the buffer.
+  void Restart(int directoryFd) {
+    fd_ = directoryFd;
+    filled_ = at_ = 0;
+    failed_ = false;
+  }
+
+  // The next entry except "." and "..", with its d_type (DT_UNKNOWN when the
+  // file system does not say). False at the end; `failed` then tells whether
+  // the end came from a read error.
+  bool Next(std::string_view& name, unsigned char& type);
+  bool failed() const { return failed_; }
 
  private:
   int fd_;
   long filled_ = 0;
   long at_ = 0;
-  alignas(8) std::array<char, 32768> buffer_;
+  bool failed_ = false;
+  alignas(8) std::array<char, 65536> buffer_;
 };
 
 }  // namespace appdu::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "analysis/tree_walk.h"
 #include "encoding/native_name.h"
 #include "support/temp_tree.h"
 
@@ -174,17 +175,74 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
                                                              "name")}));
 }
 
-TEST(Measure, CountsLinksByTheirOwnSizeAndEntersEachFolderOnce) {
+TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
   TempDir dir;
   dir.MakeFile("t/data/file", 1000);
+  dir.MakeLink("t/data/deeper/root", "/");     // the whole file system, two levels down
   dir.MakeLink("t/data/loop", "..");           // a cycle back up
   dir.MakeLink("t/data/self", ".");            // a cycle onto itself
-  dir.MakeLink("t/again", "data");             // the same folder twice
+  dir.MakeLink("t/sibling", "data");           // the same folder twice
   dir.MakeLink("t/broken", "missing-target");  // 14 bytes
   dir.MakeLink("t/to-file", "data/file");      // 9 bytes
-  const std::int64_t expected = 1000 + 14 + 9;
+  const std::int64_t expected = testing::TotalWithoutFollowingLinks(dir / "t");
+  EXPECT_EQ(expected, 1000 + 1 + 2 + 1 + 4 + 14 + 9);
   EXPECT_EQ(Measured(dir / "t"), expected);
   EXPECT_EQ(SumOfFileSizes(dir / "t"), expected);
+  for (unsigned threads : {1u, 2u, 4u}) {
+    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "t", nullptr)->size, expected) << threads;
+  }
+}
+
+TEST(Measure, EntersAFolderOnceWhenABindMountLoopsBack) {
+  TempDir dir;
+  dir.MakeFile("t/data/file", 1000);
+  dir.MakeFile("t/other/file", 24);
+  dir.MakeFolder("t/data/mounted");
+  // The bind mount shows "t" again inside itself: a loop without any link.
+  const std::string mount = "mount --bind '" + dir / "t" + "' '" + dir / "t/data/mounted" + "' 2>/dev/null";
+  if (!testing::RunningAsRoot() || std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "bind mounts need root and a mount namespace that allows them";
+  }
+  const std::optional<std::int64_t> measured = MeasureFolder(dir / "t", nullptr);
+  TextList files;
+  EnumerateFiles(dir / "t", "*.*", files, true, true);
+  testing::RunOrFail("umount '" + dir / "t/data/mounted" + "'");
+  EXPECT_EQ(measured, 1024);
+  EXPECT_EQ(files.size(), 2u);
+}
+
+TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
+  // Wide and deep at once, with folders of very different sizes, so that the
+  // threads really share folders of one tree.
+  TempDir dir;
+  std::uint64_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int folder = 0; folder < 300; ++folder) {
+    std::string path = "big";
+    for (int level = 0, depth = static_cast<int>(next() >> 60) % 6; level <= depth; ++level) {
+      path += "/l" + std::to_string(level) + "-" + std::to_string((next() >> 40) % 4);
+    }
+    const int files = static_cast<int>((next() >> 50) % 40);
+    for (int i = 0; i < files; ++i) {
+      dir.MakeFile(path + "/f" + std::to_string(folder) + "-" + std::to_string(i), (next() >> 20) % 100000,
+                   true);
+    }
+  }
+  const std::int64_t expected = testing::TotalWithoutFollowingLinks(dir / "big");
+  ASSERT_GT(expected, 0);
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "big", nullptr)->size, expected) << threads;
+    }
+  }
+  EXPECT_EQ(SumOfFileSizes(dir / "big"), expected);
+}
+
+TEST(Measure, KernelFileSystemsCountNothing) {
+  // Entered through a folder on another volume, or listed from inside.
+  for (const char* kernel : {"/proc", "/sys"}) {
+    EXPECT_EQ(Measured(kernel), 0) << kernel;
+  }
 }
 
 TEST(Measure, HandlesTreesTenThousandLevelsDeepAndPathsPastPathMax) {

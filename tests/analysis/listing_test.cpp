@@ -140,18 +140,67 @@ TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {
   EXPECT_EQ(controls.percent, "before");
 }
 
-TEST_F(ListingTest, AFolderRemovedBeforeItsRowGetsAnEmptyAge) {
-  dir.MakeFile("t/gone/f", 3);
-  session.rowWritten = [&](int, const FolderEntry&, std::optional<platform::TimeValue> modified) {
-    EXPECT_FALSE(modified.has_value());
+TEST_F(ListingTest, AFolderGoneBeforeItIsMeasuredGetsAnEmptyAgeAndNoSize) {
+  dir.MakeFile("t/here/f", 3);
+  session.rowWritten = [&](int, const FolderEntry& entry, std::optional<platform::TimeValue> modified) {
+    EXPECT_EQ(modified.has_value(), entry.path == dir / "t/here") << entry.path;
   };
-  // Remove the folder between the two passes, from the last pump.
-  SetPumpHook([&] { dir.Remove("t/gone"); });
-  TextList subfolders{dir / "t/gone"};
+  TextList subfolders{dir / "t/here", dir / "t/gone"};
   ScanAndFill(session, subfolders);
+  ASSERT_EQ(controls.rows.size(), 2u);
+  EXPECT_EQ(controls.rows[1][kPathColumn], dir / "t/gone");
+  EXPECT_EQ(controls.rows[1][kAgeColumn], "");
+  EXPECT_EQ(controls.rows[1][kSizeColumn], "0B");
+}
+
+TEST_F(ListingTest, ALinkInTheListedFolderIsARowOfItsOwnSize) {
+  dir.MakeFile("t/real/f", 5000);
+  dir.MakeLink("t/link", "real");
+  ListFolder(session, dir / "t");
+  ASSERT_EQ(controls.rows.size(), 2u);
+  EXPECT_EQ(controls.rows[0][kPathColumn], dir / "t/real");
+  EXPECT_EQ(controls.rows[0][kSizeColumn], "4.88KB");
+  EXPECT_EQ(controls.rows[1][kPathColumn], dir / "t/link");
+  EXPECT_EQ(controls.rows[1][kSizeColumn], "4B");
+}
+
+// The threads of this process, from the kernel's own count.
+int ThreadCount() {
+  TextList threads;
+  EnumerateSubfolders("/proc/self/task", threads);
+  return static_cast<int>(threads.size());
+}
+
+TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
+  for (int i = 0; i < 40; ++i) {
+    dir.MakeFile("t/a/" + std::to_string(i % 7) + "/" + std::to_string(i), 10);
+    dir.MakeFile("t/b/" + std::to_string(i % 5) + "/" + std::to_string(i), 10);
+  }
+  dir.MakeFile("other/x/f", 1);
+  // One whole listing first: a runtime that starts threads of its own on the
+  // first thread (ThreadSanitizer's) has done so by then.
+  ListFolder(session, dir / "t");
+  const int before = ThreadCount();
+
+  // Stopped during the first subfolder: nothing more is written.
+  int pumps = 0;
+  SetPumpHook([&] {
+    if (++pumps == 3) session.stopRequested = true;
+  });
+  ListFolder(session, dir / "t");
+  EXPECT_TRUE(controls.rows.empty());
+  EXPECT_EQ(ThreadCount(), before);
+  session.stopRequested = false;
+
+  // Superseded from inside its own pump: only the inner listing's rows.
+  pumps = 0;
+  SetPumpHook([&] {
+    if (++pumps == 3) ListFolder(session, dir / "other");
+  });
+  ListFolder(session, dir / "t");
   SetPumpHook(nullptr);
-  ASSERT_EQ(controls.rows.size(), 1u);
-  EXPECT_EQ(controls.rows[0][kAgeColumn], "");
+  EXPECT_EQ(controls.Paths(), TextList{dir / "other/x"});
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 }  // namespace

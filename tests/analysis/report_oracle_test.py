@@ -2,8 +2,9 @@
 """Checks appdu-report's totals against an independent walk of the same trees.
 
 The oracle walks with os.scandir: every entry that is not a folder counts its
-own lstat size; folders, and links to folders, are entered at most once per
-measured subfolder. Run as root, the report is also run as an unprivileged
+own lstat size, links included, and no link is ever entered; folders are
+entered at most once per measured subfolder. A listed subfolder that is itself
+a link counts the link's own size. Run as root, the report is also run as an unprivileged
 user so that a folder it cannot read is really unreadable to it.
 """
 import datetime
@@ -27,6 +28,8 @@ def check(condition, message):
 
 
 def oracle_size(top, unreadable=()):
+    if os.path.islink(top):
+        return os.lstat(top).st_size
     total = 0
     visited = set()
     stack = [top]
@@ -44,7 +47,7 @@ def oracle_size(top, unreadable=()):
         except OSError:
             continue
         for entry in entries:
-            if entry.is_dir(follow_symlinks=True):
+            if entry.is_dir(follow_symlinks=False):
                 stack.append(os.path.join(folder, entry.name))
             else:
                 total += os.lstat(os.path.join(folder, entry.name)).st_size
@@ -99,6 +102,7 @@ def make_fixture(root):
     os.makedirs(os.path.join(root, b"empty/inner"))
     write(b"links/real/data", 999)
     os.symlink(b"..", os.path.join(root, b"links/real/up"))
+    os.symlink(b"/", os.path.join(root, b"links/real/root"))
     os.symlink(b"real", os.path.join(root, b"links/again"))
     os.symlink(b"nowhere", os.path.join(root, b"links/broken"))
     os.symlink(b"real/data", os.path.join(root, b"links/to-file"))
@@ -123,7 +127,8 @@ def main():
         check(by_name[b"sparse"]["size"] == 8 << 30 and by_name[b"sparse"]["size_text"] == "8GB", "sparse sizes")
         check(by_name[b"locked"]["size"] == 10, "an unreadable folder counts nothing")
         check(by_name[b"empty"]["size"] == 0 and by_name[b"empty"]["size_text"] == "0B", "empty folder")
-        check(by_name[b"links"]["size"] == 999 + 7 + 9, "links count their own size, each folder once")
+        check(by_name[b"links"]["size"] == 999 + 2 + 1 + 4 + 7 + 9, "links count their own size, never entered")
+        check(by_name[b"link-to-plain"]["size"] == 5, "a link in the listed folder is a row of its own size")
         check("\udcff" in by_name[b"bad\xffname"]["path"], "invalid UTF-8 is surrogate-escaped")
 
         # Without a folder the report starts at the home folder.
@@ -137,8 +142,12 @@ def main():
             if os.path.isdir(real):
                 check_rows(run_report(real), real)
 
-        # A folder that cannot be listed lists as empty, and the program succeeds.
-        check(run_report(os.path.join(base, "missing")) == [], "a missing folder lists nothing")
+        # The whole file system: it finishes, and kernel file systems count nothing.
+        whole = subprocess.run([REPORT, "--json", "/"], capture_output=True, timeout=900)
+        check(whole.returncode == 0, f"listing / exited {whole.returncode}: {whole.stderr!r}")
+        whole_rows = {row["path"]: row for row in map(json.loads, whole.stdout.decode().splitlines())}
+        for kernel in ("/proc", "/sys"):
+            check(whole_rows.get(kernel, {}).get("size") == 0, f"{kernel} counts nothing: {whole_rows.get(kernel)}")
 
         # Bad arguments: a clear message and exit code 2.
         for arguments in (["--bogus", base], [base, base]):

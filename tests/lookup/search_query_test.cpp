@@ -62,6 +62,50 @@ TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
     EXPECT_EQ(FileTitleWithExtension(testing::NativePath(c.path)), c.title) << "path \"" << c.path << "\"";
 }
 
+// A name with characters code page 936 lacks is held as a text up to twice as
+// long as the name itself; the title's limit is the name's own length then.
+TEST(FileTitleWithExtensionTest, TakesEveryNameTheFileSystemCanHold) {
+  const std::string cat = "\xF0\x9F\x90\xB1";  // 4 bytes, not in code page 936
+  std::string fortyCats;
+  for (int i = 0; i < 40; ++i) fortyCats += cat;
+  std::string longestCats = "abc";  // 255 bytes, the longest name on Linux
+  for (int i = 0; i < 63; ++i) longestCats += cat;
+  std::string tooLongCats;  // 256 bytes
+  for (int i = 0; i < 64; ++i) tooLongCats += cat;
+  std::string path128, path127;  // "路" 128 and 127 times: 256 and 254 bytes as texts
+  for (int i = 0; i < 128; ++i) path128 += "\xC2\xB7";
+  path127 = path128.substr(2);
+
+  const struct {
+    std::string nativeName;
+    bool titled;
+  } cases[] = {
+      {fortyCats, true},
+      {longestCats, true},
+      {tooLongCats, false},
+      {"\xE8\xB7\xAF" + longestCats.substr(3), true},  // "路" and 63 cats: 255 bytes
+  };
+  for (const auto& c : cases) {
+    const Text name = TextFromNative(c.nativeName);
+    ASSERT_GT(name.size(), 256u);
+    EXPECT_EQ(FileTitleWithExtension("/d/" + name), c.titled ? name : Text()) << c.nativeName;
+  }
+  // Names that code page 936 holds keep the limit of their text.
+  EXPECT_EQ(FileTitleWithExtension("/d/" + path127), path127);
+  EXPECT_EQ(FileTitleWithExtension("/d/" + path128), "");
+}
+
+TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
+  const std::string cat = "\xF0\x9F\x90\xB1";
+  std::string name, escaped;
+  for (int i = 0; i < 40; ++i) {
+    name += cat;
+    escaped += "%F0%9F%90%B1";
+  }
+  EXPECT_EQ(BuildSearchUrl(TextFromNative("/home/user/" + name)),
+            "https://www.bing.com/search?q=" + escaped + "&mkt=zh-CN");
+}
+
 TEST(UrlEscapeBytesTest, EscapesEveryByteButSpaceAndDropsZeros) {
   const struct {
     std::string bytes;

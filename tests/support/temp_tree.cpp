@@ -2,6 +2,7 @@
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -111,6 +112,20 @@ void TempDir::SetModified(const std::string& relative, std::int64_t secondsSince
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(secondsSinceEpoch);
   times[0].tv_nsec = times[1].tv_nsec = 0;
   Check(utimensat(AT_FDCWD, (*this / relative).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0, "utimensat");
+}
+
+namespace {
+std::int64_t walkedTotal = 0;
+int AddEntry(const char*, const struct stat* status, int type, struct FTW*) {
+  if (type != FTW_D && type != FTW_DP && type != FTW_DNR) walkedTotal += status->st_size;
+  return 0;
+}
+}  // namespace
+
+std::int64_t TotalWithoutFollowingLinks(const std::string& path) {
+  walkedTotal = 0;
+  Check(nftw(path.c_str(), AddEntry, 64, FTW_PHYS) == 0, "nftw");
+  return walkedTotal;
 }
 
 void RunOrFail(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }

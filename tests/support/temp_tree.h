@@ -41,6 +41,11 @@ class TempDir {
   std::string path_;
 };
 
+// The sum of the recorded sizes of every entry below `path` that is not a
+// folder, links counted as themselves and never followed: an independent
+// walk to check totals against.
+std::int64_t TotalWithoutFollowingLinks(const std::string& path);
+
 // Runs a shell command line in tests that build large fixtures; fails the test on error.
 void RunOrFail(const std::string& command);
 

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/console_output.h"
 #include "ui/report/console_controls.h"
+#include "ui/report/folder_argument.h"
 #include "ui/report/report_output.h"
 
 namespace {
@@ -21,7 +22,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: appdu-report [--json] [FOLDER]\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n";
+    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n"
+    "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
+    "as empty.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "appdu-report: %s\n%s", problem, kUsage);
@@ -55,32 +58,49 @@ int main(int argc, char** argv) {
     }
   }
 
+  const std::string native = haveFolder ? folder : appdu::NativeFromText(appdu::HomeFolder());
+  const appdu::FolderArgumentCheck check = appdu::CheckFolderArgument(native);
+  if (!check.message.empty()) std::fprintf(stderr, "%s\n", check.message.c_str());
+  if (check.refused) return 2;
+
   appdu::ConsoleControls controls(appdu::platform::StandardErrorIsTerminal());
   appdu::platform::SystemClock clock;
   appdu::ListingSession session(controls, clock);
-  std::vector<appdu::ReportRow> rows;
+  // The figures behind each row; its texts stay in the controls' cells.
+  struct Figures {
+    std::int64_t size;
+    std::optional<appdu::platform::TimeValue> modified;
+  };
+  std::vector<Figures> figures;
   session.rowWritten = [&](int, const appdu::FolderEntry& entry,
                            std::optional<appdu::platform::TimeValue> modified) {
-    rows.push_back({{}, entry.path, {}, {}, entry.size, modified});
+    figures.push_back({entry.size, modified});
   };
-  appdu::ListFolder(session, haveFolder ? appdu::TextFromNative(folder) : appdu::HomeFolder());
+  appdu::ListFolder(session, appdu::TextFromNative(native));
   controls.FinishPercent();
 
-  // The cell texts are what the listing wrote; the figures came with them.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  const auto rowAt = [&](std::size_t i) {
     const auto& cells = controls.rows()[i];
-    rows[i].rank = cells[appdu::kRankColumn];
-    rows[i].age = cells[appdu::kAgeColumn];
-    rows[i].sizeText = cells[appdu::kSizeColumn];
-  }
-  std::string out;
-  if (json) {
-    for (const appdu::ReportRow& row : rows) out += appdu::JsonLine(row) + "\n";
-  } else {
-    out = appdu::Table(rows);
-  }
+    return appdu::ReportRow{cells[appdu::kRankColumn], cells[appdu::kPathColumn], cells[appdu::kAgeColumn],
+                            cells[appdu::kSizeColumn], figures[i].size,           figures[i].modified};
+  };
   // A report cut short (a full disk, a closed pipe) is not a success.
-  if (!appdu::platform::WriteStandardOutput(out)) {
+  bool written = true;
+  if (json) {
+    // One line at a time through one buffer: nothing of a row is copied.
+    std::string line;
+    for (std::size_t i = 0; written && i < figures.size(); ++i) {
+      line.clear();
+      appdu::AppendJsonLine(rowAt(i), line);
+      written = appdu::platform::WriteStandardOutput(line);
+    }
+  } else {
+    std::vector<appdu::ReportRow> rows;
+    rows.reserve(figures.size());
+    for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
+    written = appdu::platform::WriteStandardOutput(appdu::Table(rows));
+  }
+  if (!written) {
     std::fputs("appdu-report: the report could not be written\n", stderr);
     return 1;
   }

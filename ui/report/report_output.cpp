@@ -7,6 +7,7 @@
 #include "encoding/native_name.h"
 #include "encoding/utf8.h"
 #include "platform/clock.h"
+#include "ui/report/terminal_text.h"
 
 namespace appdu {
 namespace {
@@ -37,7 +38,13 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string JsonString(std::string_view native) {
-  std::string out = "\"";
+  std::string out;
+  AppendJsonString(native, out);
+  return out;
+}
+
+void AppendJsonString(std::string_view native, std::string& out) {
+  out += '"';
   char escape[8];
   for (std::size_t i = 0; i < native.size();) {
     std::size_t length = 0;
@@ -59,18 +66,27 @@ std::string JsonString(std::string_view native) {
     }
     i += length;
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string JsonLine(const ReportRow& row) {
-  std::string line = "{\"rank\":" + row.rank;
-  line += ",\"path\":" + JsonString(NativeFromText(row.path));
-  line += ",\"size\":" + std::to_string(row.size);
-  line += ",\"size_text\":" + JsonString(DisplayUtf8FromText(row.sizeText));
-  line +=
-      ",\"modified\":" + (row.modified ? JsonString(platform::FormatLocalIso8601(*row.modified)) : "null");
-  line += ",\"age\":" + JsonString(DisplayUtf8FromText(row.age));
-  return line + "}";
+void AppendJsonLine(const ReportRow& row, std::string& out) {
+  out += "{\"rank\":";
+  out += row.rank;
+  out += ",\"path\":";
+  AppendJsonString(NativeFromText(row.path), out);
+  out += ",\"size\":";
+  out += std::to_string(row.size);
+  out += ",\"size_text\":";
+  AppendJsonString(DisplayUtf8FromText(row.sizeText), out);
+  out += ",\"modified\":";
+  if (row.modified) {
+    AppendJsonString(platform::FormatLocalIso8601(*row.modified), out);
+  } else {
+    out += "null";
+  }
+  out += ",\"age\":";
+  AppendJsonString(DisplayUtf8FromText(row.age), out);
+  out += "}\n";
 }
 
 std::string Table(const std::vector<ReportRow>& rows) {
@@ -78,7 +94,7 @@ std::string Table(const std::vector<ReportRow>& rows) {
   std::vector<std::array<std::string, 4>> cells;
   cells.push_back({headers[0], headers[1], headers[2], headers[3]});
   for (const ReportRow& row : rows) {
-    cells.push_back({DisplayUtf8FromText(row.rank), DisplayUtf8FromText(row.path),
+    cells.push_back({DisplayUtf8FromText(row.rank), TerminalSafe(NativeFromText(row.path)),
                      DisplayUtf8FromText(row.age), DisplayUtf8FromText(row.sizeText)});
   }
   std::size_t widths[4] = {0, 0, 0, 0};

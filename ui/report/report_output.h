@@ -9,25 +9,29 @@
 
 namespace appdu {
 
-// One listed row with the exact figures behind its cells.
+// One listed row with the exact figures behind its cells. The texts are
+// views of the cells the listing wrote, which outlive the row.
 struct ReportRow {
-  Text rank;
-  Text path;
-  Text age;
-  Text sizeText;
+  std::string_view rank;
+  std::string_view path;
+  std::string_view age;
+  std::string_view sizeText;
   std::int64_t size = 0;
   std::optional<platform::TimeValue> modified;
 };
 
-// A JSON string literal for native bytes. Bytes that are not valid UTF-8 are
-// written as "\udcXX" (the surrogate-escape convention), so a reader such as
-// Python's json + os.fsencode gets the original name back.
+// Appends a JSON string literal for native bytes. Bytes that are not valid
+// UTF-8 are written as "\udcXX" (the surrogate-escape convention), so a
+// reader such as Python's json + os.fsencode gets the original name back.
+void AppendJsonString(std::string_view native, std::string& out);
 std::string JsonString(std::string_view native);
 
-// One JSON object per row: rank, path, size, size_text, modified, age.
-std::string JsonLine(const ReportRow& row);
+// Appends one JSON object for the row, and a line feed: rank, path, size,
+// size_text, modified, age.
+void AppendJsonLine(const ReportRow& row, std::string& out);
 
-// The rows as an aligned table with a header line, in UTF-8.
+// The rows as an aligned table with a header line, in UTF-8, paths made
+// terminal-safe.
 std::string Table(const std::vector<ReportRow>& rows);
 
 // Columns a UTF-8 text takes on a terminal (wide CJK characters count two).
