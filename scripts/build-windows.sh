@@ -31,3 +31,31 @@ fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DAPPDU_GTEST_PREFIX="$gtest_prefix" "$@"
 cmake --build "$build_dir" --parallel "$jobs"
+
+# The programs must stand alone: they may import system DLLs only.
+objdump=$arch-w64-mingw32-objdump
+for program in "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-report.exe"; do
+  imports=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  unexpected=$(echo "$imports" | grep -v -i -x -E \
+    '(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comctl32|comdlg32|shlwapi|urlmon|msvcrt|ntdll|api-ms-win-[a-z0-9-]+)\.dll' || true)
+  if [ -n "$unexpected" ]; then
+    echo "build-windows.sh: $program needs DLLs that Windows does not have:" $unexpected >&2
+    exit 1
+  fi
+done
+
+# The release archive: both programs and a short read-me in Chinese (code
+# page 936, Windows line ends), in dist/appdu-VERSION-windows-ARCH.zip.
+version=$(sed -n 's/^project(appdu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=appdu-$version-windows-$arch
+stage=$build_dir/dist/$name
+rm -rf "$stage"
+mkdir -p "$stage" dist
+cp "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-report.exe" "$stage/"
+# Without the debugging information the build keeps.
+"$arch-w64-mingw32-strip" "$stage/appdu.exe" "$stage/appdu-report.exe"
+sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e 's/$/\r/' ui/win32/readme-zh.txt |
+  iconv -f UTF-8 -t CP936 >"$stage/readme-zh.txt"
+rm -f "dist/$name.zip"
+(cd "$build_dir/dist" && python3 -m zipfile -c "$OLDPWD/dist/$name.zip" "$name")
+echo "build-windows.sh: dist/$name.zip"

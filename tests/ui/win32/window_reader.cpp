@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/main_window.h"
 #include "ui/win32/windows_api.h"
 
 namespace {
@@ -63,8 +64,8 @@ std::string CellText(HWND list, const RemoteBlock& block, int row, int column) {
   item.pszText = block.Text();
   item.cchTextMax = static_cast<int>(RemoteBlock::kTextSize);
   if (!block.Write(&item, sizeof item)) return {};
-  const auto length = static_cast<std::size_t>(
-      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.Structure())));
+  const auto length = static_cast<std::size_t>(SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                                                            reinterpret_cast<LPARAM>(block.Structure())));
   return block.ReadText(length);
 }
 
@@ -83,11 +84,12 @@ int main(int argc, char** argv) {
   }
   const HWND window = FindWindowA("appdu", nullptr);
   if (window == nullptr) return 1;
-  const HWND list = GetDlgItem(window, 100);
+  const HWND list = GetDlgItem(window, appdu::win32::MainWindow::kListId);
   const HWND statusBar = FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr);
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
   if (process == nullptr || list == nullptr || statusBar == nullptr) return 1;
 
   std::string out = "visible " + std::to_string(IsWindowVisible(window) ? 1 : 0) + "\n";
