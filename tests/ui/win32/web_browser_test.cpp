@@ -41,6 +41,20 @@ TEST(WebBrowserView, RequestsPresentExactlyTheGivenUserAgent) {
   EXPECT_EQ(HeaderValue(server.Request(), "User-Agent"), kUserAgent);
 }
 
+// The windows of this process on show, the main window aside.
+struct ShownWindows {
+  HWND main;
+  int shown = 0;
+};
+
+BOOL CALLBACK CountShownWindows(HWND other, LPARAM data) {
+  auto* found = reinterpret_cast<ShownWindows*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(other, &process);
+  if (process == GetCurrentProcessId() && other != found->main && IsWindowVisible(other)) ++found->shown;
+  return TRUE;
+}
+
 // Without a page engine (Wine's is disabled here) the control is still made
 // and put in place; loading a page then shows nothing, opens no dialog and
 // does not hang.
@@ -64,20 +78,8 @@ TEST(WebBrowserView, EmbedsInTheWindowAndLoadsWithoutDialogs) {
     Sleep(10);
   }
   // No window of this process other than the (hidden) main window is on show.
-  struct Search {
-    HWND main;
-    int shown = 0;
-  } search{window.Handle()};
-  EnumWindows(
-      [](HWND other, LPARAM data) -> BOOL {
-        auto* found = reinterpret_cast<Search*>(data);
-        DWORD process = 0;
-        GetWindowThreadProcessId(other, &process);
-        if (process == GetCurrentProcessId() && other != found->main && IsWindowVisible(other))
-          ++found->shown;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ShownWindows search{window.Handle()};
+  EnumWindows(&CountShownWindows, reinterpret_cast<LPARAM>(&search));
   EXPECT_EQ(search.shown, 0);
 
   window.OwnWebView()->Close();
