@@ -19,8 +19,8 @@ export WINEDEBUG=-all
 export LANG=zh_CN.UTF-8
 unset LC_ALL LC_CTYPE LANGUAGE DISPLAY
 
-# A virtual display of the run's own, for everything Wine starts: the window
-# tests draw real windows, and the reveal starts Wine's file manager.
+# A virtual display of the run's own for the window tests, which draw real
+# windows.
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -32,7 +32,7 @@ if [ ! -s "$display_file" ]; then
   echo "test-windows.sh: Xvfb did not start" >&2
   exit 1
 fi
-export DISPLAY=:$(cat "$display_file")
+window_display=:$(cat "$display_file")
 
 stop_server() {
   "$wine_dir/wineserver" -k </dev/null >/dev/null 2>&1 || true
@@ -54,4 +54,15 @@ rm -rf "$WINEPREFIX"
 "$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build_dir"
-ctest --output-on-failure -j2 "$@"
+ctest --output-on-failure -j2 -LE window "$@"
+
+# The window tests, in a session of their own on the display: Wine's desktop
+# belongs to the session that first needs one, and the session above has no
+# display (a file manager started there by a reveal test would hold ctest's
+# output open for ever).
+"$wine_dir/wineserver" -k </dev/null >/dev/null 2>&1 || true
+"$wine_dir/wineserver" -w </dev/null >/dev/null 2>&1 || true
+export DISPLAY=$window_display
+"$wine_dir/wineserver" -p </dev/null >/dev/null 2>&1
+"$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
+ctest --output-on-failure -j2 -L window "$@"
