@@ -129,11 +129,12 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
   const PrivateBrowserHome browserHome;
 
   auto window = std::make_unique<MainWindow>();
-  QObject::connect(window->WebPage(), &QWebEnginePage::certificateError,
-                   [](const QWebEngineCertificateError& error) {
-                     QWebEngineCertificateError copy = error;
-                     copy.acceptCertificate();
-                   });
+  window->WebEngine().OnStarted([](QWebEnginePage& page) {
+    QObject::connect(&page, &QWebEnginePage::certificateError, [](const QWebEngineCertificateError& error) {
+      QWebEngineCertificateError copy = error;
+      copy.acceptCertificate();
+    });
+  });
   window->Start();
   ASSERT_EQ(window->List()->topLevelItemCount(), 2);
   // Nothing is loaded before the first search.

@@ -58,7 +58,10 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  void List(const std::string& native) { ListFolder(window->Session(), T(native)); }
+  void List(const std::string& native) {
+    ListFolder(window->Session(), T(native));
+    window->Controls().ShowPendingRows();
+  }
 
   std::vector<std::array<Text, 4>> Rows() const {
     std::vector<std::array<Text, 4>> rows;
@@ -477,8 +480,9 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   EXPECT_EQ(window->PercentLabel()->geometry(), window->ProgressBar()->geometry());
   EXPECT_EQ(window->PercentLabel()->alignment(), Qt::AlignCenter);
   EXPECT_FALSE(window->PercentLabel()->autoFillBackground());
-  EXPECT_EQ(window->WebEngineView()->geometry(), QRect(728, 8, 360, 384));
-  EXPECT_TRUE(window->WebEngineView()->url().isEmpty());
+  EXPECT_EQ(window->WebPlace()->geometry(), QRect(728, 8, 360, 384));
+  // No engine before the first search.
+  EXPECT_FALSE(window->WebEngine().Started());
   StatusBar* bar = window->Status();
   EXPECT_EQ(bar->geometry().bottom(), window->height() - 1);
   EXPECT_EQ(bar->width(), window->width());
