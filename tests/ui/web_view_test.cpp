@@ -39,11 +39,12 @@ struct Request {
   QByteArray tunnel;  // the CONNECT target
   QByteArray requestLine;
   QByteArray userAgent;
+  QByteArray acceptLanguage;
 };
 
 // A proxy that accepts every tunnel, ends its TLS with its own certificate,
 // answers every request with a small page and records the tunnel's target,
-// the request line and the User-Agent header.
+// the request line, and the User-Agent and Accept-Language headers.
 class LoopbackHttpsServer : public QTcpServer {
  public:
   LoopbackHttpsServer(const QSslCertificate& certificate, const QSslKey& key) {
@@ -81,6 +82,7 @@ class LoopbackHttpsServer : public QTcpServer {
       request.requestLine = lines.value(0).trimmed();
       for (const QByteArray& line : lines) {
         if (line.toLower().startsWith("user-agent:")) request.userAgent = line.mid(11).trimmed();
+        if (line.toLower().startsWith("accept-language:")) request.acceptLanguage = line.mid(16).trimmed();
       }
       requests.push_back(request);
       buffer->remove(0, end + 4);
@@ -137,9 +139,10 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
   });
   window->Start();
   ASSERT_EQ(window->List()->topLevelItemCount(), 2);
-  // Nothing is loaded before the first search.
+  // Nothing is loaded, nor the engine started, before the first search.
   QTest::qWait(300);
   EXPECT_TRUE(server.requests.empty());
+  EXPECT_FALSE(window->WebEngine().Started());
 
   struct Case {
     const char* action;
@@ -168,6 +171,8 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
     EXPECT_EQ(request.tunnel, QByteArray(kSearchHost) + ":443");
     EXPECT_EQ(request.requestLine, c.requestLine);
     EXPECT_EQ(request.userAgent, QByteArray(kUserAgent));
+    // The engine speaks Chinese first.
+    EXPECT_TRUE(request.acceptLanguage.startsWith("zh-CN")) << request.acceptLanguage.constData();
   }
   window.reset();
   homeAfter = QDir(QString::fromStdString(tree / "home"))
