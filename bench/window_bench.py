@@ -147,7 +147,8 @@ def main():
     build = os.path.abspath(arguments.build)
     appdu = arguments.appdu or os.path.join(build, "ui/qt/appdu")
     report = os.path.join(build, "ui/report/appdu-report")
-    trees = arguments.trees or [synthetic_tree(), wide_tree(os.path.join(HERE, "out", "wide100k"))]
+    trees = [os.path.abspath(tree) for tree in arguments.trees] or [
+        synthetic_tree(), wide_tree(os.path.join(HERE, "out", "wide100k"))]
     scratch = tempfile.mkdtemp(prefix="appdu-window-bench-")
     print("window: " + appdu)
     for tree in trees:

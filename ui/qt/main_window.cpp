@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QOpenGLWidget>
 
 #include "lookup/search_query.h"
 #include "navigation/navigation.h"
@@ -31,7 +30,6 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
       progressBar_(new QProgressBar(this)),
       percentLabel_(new QLabel(this)),
       webPlace_(new QWidget(this)),
-      textureComposition_(new QOpenGLWidget(webPlace_)),
       statusBar_(new StatusBar(this)),
       controls_(*list_, *progressBar_, *percentLabel_, *statusBar_),
       session_(controls_, clock_),
@@ -67,18 +65,14 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
   percentLabel_->raise();
 
   // The web view's place is white and empty until the first search starts
-  // the engine. The engine draws into a texture, which the window can only
-  // show if it composes its contents with the GPU; a window made without
-  // that is destroyed and made again when the engine's view arrives (a
-  // flicker, and a window handed out before is gone). A hidden widget of the
-  // same drawing kind makes the window compose that way from the start.
+  // the engine (see WebEngineView for how the engine's view then joins the
+  // window without the window being made again).
   PutAt(webPlace_, kWebViewPlace);
   webPlace_->setAutoFillBackground(true);
   QPalette webColours = webPlace_->palette();
   webColours.setColor(QPalette::Window, Qt::white);
   webPlace_->setPalette(webColours);
-  textureComposition_->setGeometry(0, 0, 0, 0);
-  textureComposition_->hide();
+
   ownWebView_ = std::make_unique<WebEngineView>(*webPlace_);
   webView_ = webView != nullptr ? webView : ownWebView_.get();
 

@@ -16,8 +16,6 @@
 #include "ui/qt/status_bar.h"
 #include "ui/qt/web_engine_view.h"
 
-class QOpenGLWidget;
-
 namespace appdu::qt {
 
 // The program's one window: the report list, the four buttons, the progress
@@ -84,7 +82,6 @@ class MainWindow : public QWidget {
   QProgressBar* progressBar_;
   QLabel* percentLabel_;
   QWidget* webPlace_;
-  QOpenGLWidget* textureComposition_;
   StatusBar* statusBar_;
 
   QtListingControls controls_;

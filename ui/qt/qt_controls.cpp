@@ -101,9 +101,9 @@ void QtListingControls::SetPercentText(const Text& text) {
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,
-  // so it is delivered here, and nothing else is.
+  // so it is delivered here, and nothing else is. Text and bar are drawn in
+  // that one repaint of the window.
   if (percentLabel_.isVisible()) {
-    percentLabel_.repaint();
     QCoreApplication::sendPostedEvents(percentLabel_.window(), QEvent::UpdateRequest);
   }
 }

@@ -1,6 +1,7 @@
 #include "ui/qt/web_engine_view.h"
 
 #include <QByteArray>
+#include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -12,8 +13,10 @@
 namespace appdu::qt {
 
 WebEngineView::~WebEngineView() {
-  // The page must go before the profile it was made with.
+  // The page must go before the profile it was made with; the embedded
+  // window goes with its widget.
   delete view_;
+  delete host_;
   delete profile_;
 }
 
@@ -43,13 +46,30 @@ void WebEngineView::StartEngine() {
   profile_ = new QWebEngineProfile();
   profile_->setHttpAcceptLanguage(QString::fromLatin1(kLanguage));
   if (userAgent_) profile_->setHttpUserAgent(*userAgent_);
-  view_ = new QWebEngineView(&place_);
+  // The engine draws into a texture, which a window can only show if it
+  // composes its contents on the GPU; a window made without that is destroyed
+  // and made again when the engine's view arrives, and composing the whole
+  // window that way (software GL, on many machines) slows every repaint of
+  // the list. So the view lives in a window of its own, made for GPU
+  // composition from the start (a hidden widget of the same drawing kind
+  // tells Qt so), and embedded as a child window in its place: the program's
+  // window stays as it was made and keeps drawing the plain way.
+  host_ = new QWidget();
+  new QOpenGLWidget(host_);
+  host_->resize(place_.size());
+  view_ = new QWebEngineView(host_);
   page_ = new QWebEnginePage(profile_, view_);
   view_->setPage(page_);
+  auto* hostLayout = new QVBoxLayout(host_);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  hostLayout->addWidget(view_);
+  host_->winId();
+  QWidget* container = QWidget::createWindowContainer(host_->windowHandle(), &place_);
   auto* layout = new QVBoxLayout(&place_);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view_);
-  view_->show();
+  layout->addWidget(container);
+  container->show();
+  host_->show();
   if (onStarted_) onStarted_(*page_);
 }
 

@@ -20,8 +20,7 @@ namespace appdu::qt {
 // its own pages (an error page when offline) and the Accept-Language header.
 class WebEngineView final : public WebView {
  public:
-  // The engine's view, once made, fills `place` (a child of the window that
-  // was prepared for it before the window was shown).
+  // The engine's view, once made, fills `place`, a child of the window.
   explicit WebEngineView(QWidget& place) : place_(place) {}
   ~WebEngineView() override;
   WebEngineView(const WebEngineView&) = delete;
@@ -52,6 +51,8 @@ class WebEngineView final : public WebView {
   QWebEngineProfile* profile_ = nullptr;
   QWebEnginePage* page_ = nullptr;
   QWebEngineView* view_ = nullptr;
+  // The window the view lives in, embedded in `place_`.
+  QWidget* host_ = nullptr;
 };
 
 }  // namespace appdu::qt
