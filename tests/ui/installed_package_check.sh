@@ -28,6 +28,6 @@ print("installed appdu-report: %d rows of /usr/share, largest %s" % (len(rows), 
 PY
 rm -f "$output"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 tests/ui/program_window_test.py /usr/bin/appdu \
+xvfb-run -a -s "-screen 0 2400x1200x24" /usr/bin/python3 tests/ui/program_window_test.py /usr/bin/appdu \
   "$build/tests/shell/file_manager_recorder" "$build/tests/ui/artefacts-installed"
 echo "installed package: checks passed"

@@ -12,7 +12,9 @@
   program as that signal does, with its private folder removed, and so does
   nothing of it stay behind without XDG_RUNTIME_DIR;
 - with DISPLAY pointing at no server it says so in one line and exits 1,
-  without a core dump and without leaving anything behind.
+  without a core dump and without leaving anything behind;
+- SIGTERM after a search takes the web engine's processes along;
+- at a scale factor of 2 the window is 2200 x 894 pixels (a screenshot is saved).
 
 Usage: program_window_test.py <appdu> <file_manager_recorder> <artefact dir>
 Needs a display of its own (DISPLAY), xdotool, dbus-daemon, ImageMagick's import and python3-xlib.
@@ -345,6 +347,65 @@ def end_by_signal(appdu, fixture, watcher, number, when, wide):
     check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
 
 
+def end_after_search(appdu, fixture, watcher):
+    """SIGTERM once the web engine runs: its processes go with the program."""
+    what = "SIGTERM after a search"
+    watcher.drain()
+    process = start(appdu, fixture)
+    box = disclaimer_shown(process, what)
+    if box is None:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    window = wait_until(lambda: visible_window(MAIN_TITLE))
+    check(window is not None, what + ": the window did not appear")
+    if window is None:
+        give_up(process)
+        return
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), "684", "84", "click", "1"], check=False)
+    engines = wait_until(lambda: process_tree(process.pid)[1:] if engine_processes(process.pid) else None, 20)
+    check(engines is not None, what + ": no web engine process after a search")
+    os.kill(process.pid, signal.SIGTERM)
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        give_up(process)
+        check(False, what + ": the program did not end")
+        return
+    check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
+    left = [pid for pid in engines or [] if wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10) is None]
+    check(not left, what + ": engine processes outlived the program: %s" % left)
+    check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
+
+
+def scaled(appdu, fixture, artefacts):
+    """At a scale factor of 2 the layout keeps its device-independent sizes:
+    the window is twice as large in pixels; a screenshot to look at."""
+    what = "scale factor 2"
+    env = fixture.environment()
+    env["QT_SCALE_FACTOR"] = "2"
+    process = start(appdu, fixture, env=env)
+    box = disclaimer_shown(process, what)
+    if box is None:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    window = wait_until(lambda: visible_window(MAIN_TITLE))
+    check(window is not None, what + ": the window did not appear")
+    if window is None:
+        give_up(process)
+        return
+    time.sleep(1)
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                              capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in geometry.split())
+    check((values.get("WIDTH"), values.get("HEIGHT")) == ("2200", "894"),
+          what + ": window geometry " + geometry.replace("\n", " "))
+    subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window_scale2.png")], check=False)
+    os.kill(process.pid, signal.SIGTERM)
+    process.wait(timeout=30)
+
+
 def no_display(appdu, fixture):
     what = "DISPLAY pointing nowhere"
     env = fixture.environment()
@@ -373,6 +434,8 @@ def main():
         refuse(appdu, fixture, watcher, "the close button")
         accept(appdu, fixture, watcher, artefacts)
         no_display(appdu, fixture)
+        end_after_search(appdu, fixture, watcher)
+        scaled(appdu, fixture, artefacts)
         wide = wide_home(fixture)
         if wide is None:
             print("not root (or no unshare): the listing signalled is the small home folder's", flush=True)
