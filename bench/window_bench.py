@@ -12,8 +12,9 @@ bench/out/) it runs, interleaved and warm:
   time until the program falls idle with its rows written is taken, then the
   resident memory summed over its whole process tree (before any search);
 - appdu-report --json on the same tree, wall time.
-It prints medians with min-max and the ratio window/report, and the load
-average. --appdu measures another build of the window (an older one, say).
+It prints medians with min-max and the ratio window/report, the load
+average, and what paging through the listed rows costs (CPU per Page Down).
+--appdu measures another build of the window (an older one, say).
 """
 import argparse
 import os
@@ -97,8 +98,20 @@ def tree_rss_mib(pid):
     return total / 1024
 
 
-def window_run(appdu, tree, scratch):
-    """Seconds from 确定 to the rows, and MiB over the process tree then."""
+def scroll_cost(pid):
+    """CPU milliseconds the program spends per Page Down through its list."""
+    window = visible_window("应用数据文件夹大小")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
+    presses = 200
+    before = cpu_ticks(pid)
+    subprocess.run(["xdotool", "key", "--delay", "5", "--repeat", str(presses), "Page_Down"], check=False)
+    time.sleep(0.5)
+    return (cpu_ticks(pid) - before) * 10 / presses
+
+
+def window_run(appdu, tree, scratch, scroll=False):
+    """Seconds from 确定 to the rows, and MiB over the process tree then
+    (and, when asked, the CPU cost of paging through the list)."""
     env = dict(os.environ, HOME=tree, TMPDIR=scratch)
     env.pop("USERPROFILE", None)
     process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -119,10 +132,11 @@ def window_run(appdu, tree, scratch):
                 ticks, last_busy = now_ticks, time.perf_counter()
         elapsed = last_busy - start
         memory = tree_rss_mib(process.pid)
+        paging = scroll_cost(process.pid) if scroll else None
     finally:
         process.terminate()
         process.wait()
-    return elapsed, memory
+    return (elapsed, memory, paging) if scroll else (elapsed, memory)
 
 
 def report_run(report, tree):
@@ -175,6 +189,8 @@ def main():
                                                   statistics.median(times["report"])))
         print("  window process tree MiB   %s (before any search)" % spread(memory).replace(".000", ""))
         print("  load average (1 min)      %s" % " ".join("%.2f" % load for load in loads))
+        paging = window_run(appdu, tree, scratch, scroll=True)[2]
+        print("  paging through the list   %.1f ms CPU per Page Down" % paging)
     shutil.rmtree(scratch, ignore_errors=True)
 
 
