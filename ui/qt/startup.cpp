@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
 
 #include "encoding/text.h"
@@ -55,19 +57,12 @@ PrivateBrowserHome::~PrivateBrowserHome() { platform::RemovePrivateFolder(folder
 bool DisplayCanBeOpened() {
   const platform::DisplayCheck display = platform::CheckDisplay();
   if (display.reachable) return true;
-  if (display.name.empty()) {
-    std::fputs(
-        "appdu: no display to open (DISPLAY is not set); start appdu from a graphical session, or set "
-        "DISPLAY "
-        "to a running X server\n",
-        stderr);
-  } else {
-    std::fprintf(
-        stderr,
-        "appdu: cannot open the display \"%s\" (DISPLAY); start appdu from a graphical session, or set "
-        "DISPLAY to a running X server\n",
-        display.name.c_str());
-  }
+  const std::string what = display.name.empty()
+                               ? std::string("no display to open (DISPLAY is not set)")
+                               : "cannot open the display \"" + display.name + "\" (DISPLAY)";
+  std::fprintf(stderr,
+               "appdu: %s; start appdu from a graphical session, or set DISPLAY to a running X server\n",
+               what.c_str());
   return false;
 }
 
@@ -88,15 +83,18 @@ int RunWindow(int argc, char** argv, int terminationRequests) {
   // running listing stops, every event loop (a modal box's included) returns,
   // and the private folder is removed on the way out.
   int request = 0;
-  QSocketNotifier notifier(static_cast<qintptr>(terminationRequests), QSocketNotifier::Read);
-  notifier.setEnabled(terminationRequests >= 0);
-  QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-    const int taken = platform::TakeTerminationRequest(terminationRequests);
-    if (taken == 0 || request != 0) return;
-    request = taken;
-    window.End();
-    QCoreApplication::exit(0);
-  });
+  std::unique_ptr<QSocketNotifier> notifier;
+  if (terminationRequests >= 0) {
+    notifier =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(terminationRequests), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
+      const int taken = platform::TakeTerminationRequest(terminationRequests);
+      if (taken == 0 || request != 0) return;
+      request = taken;
+      window.End();
+      QCoreApplication::exit(0);
+    });
+  }
 
   QtMessageBox disclaimer;
   const MessageBoxAnswer answer =
