@@ -137,7 +137,12 @@ class Fixture:
         return env
 
     def left_in_tmp(self):
-        return sorted(os.listdir(self.tmp))
+        """What the runs so far left in the temporary folder, cleared so
+        that the next check sees only its own run's."""
+        left = sorted(os.listdir(self.tmp))
+        for name in left:
+            shutil.rmtree(os.path.join(self.tmp, name), ignore_errors=True)
+        return left
 
     def calls(self):
         try:
@@ -285,7 +290,12 @@ def accept(appdu, fixture, watcher, artefacts):
     subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window.png")], check=False)
     watcher.close_window(window)
     finish(process, what)
-    check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
+    check_nothing_left(fixture, what)
+
+
+def check_nothing_left(fixture, what):
+    left = fixture.left_in_tmp()
+    check(not left, what + ": left in the temporary folder: %s" % left)
 
 
 def wide_home(fixture):
@@ -344,7 +354,7 @@ def end_by_signal(appdu, fixture, watcher, number, when, wide):
     stderr = process.stderr.read()
     check(process.returncode == -number,
           "%s: ended with %s, expected by the signal; it wrote: %s" % (what, process.returncode, stderr[-2000:]))
-    check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
+    check_nothing_left(fixture, what)
 
 
 def end_after_search(appdu, fixture, watcher):
@@ -375,7 +385,7 @@ def end_after_search(appdu, fixture, watcher):
     check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
     left = [pid for pid in engines or [] if wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10) is None]
     check(not left, what + ": engine processes outlived the program: %s" % left)
-    check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
+    check_nothing_left(fixture, what)
 
 
 def scaled(appdu, fixture, artefacts):
@@ -404,6 +414,7 @@ def scaled(appdu, fixture, artefacts):
     subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window_scale2.png")], check=False)
     os.kill(process.pid, signal.SIGTERM)
     process.wait(timeout=30)
+    check_nothing_left(fixture, what)
 
 
 def no_display(appdu, fixture):
@@ -416,7 +427,7 @@ def no_display(appdu, fixture):
     check(process.returncode == 1, "%s: exit code %s (1 expected)" % (what, process.returncode))
     check(len(lines) == 1 and ":4095" in lines[0] and "DISPLAY" in lines[0],
           "%s: expected one line naming the display, got %r" % (what, process.stderr))
-    check(not fixture.left_in_tmp(), what + ": left in the temporary folder: %s" % fixture.left_in_tmp())
+    check_nothing_left(fixture, what)
 
 
 def main():
