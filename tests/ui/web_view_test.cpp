@@ -193,5 +193,28 @@ TEST(WebViewTest, SecureSearchLeavesNothingInTheHomeFolder) {
   EXPECT_EQ(home, QStringList({"Local Data", "\u8DEF\u5F84"}));
 }
 
+// The engine's own pages are Chinese: the page shown when an address cannot
+// be reached (a closed port on the loopback address, which no proxy serves).
+TEST(WebViewTest, TheEnginesOwnPagesAreChinese) {
+  unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const PrivateBrowserHome browserHome;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  MainWindow window;
+  window.show();
+  window.WebEngine().LoadUrl("http://127.0.0.1:" + std::to_string(port) + "/");
+  // The page's text arrives later, possibly after the test is done with it.
+  const auto text = std::make_shared<QString>();
+  const bool shown = WaitFor(
+      [&] {
+        window.WebEngine().Page()->toPlainText([text](const QString& plain) { *text = plain; });
+        return text->contains(QStringLiteral("无法访问此网站"));
+      },
+      20000);
+  EXPECT_TRUE(shown) << text->toStdString();
+}
+
 }  // namespace
 }  // namespace appdu::qt
