@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and tests need (Debian 12, as root), builds, and runs
-# every test: the whole suite under a virtual display and a session bus, then
-# the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what the build and tests need (Debian 12; as an ordinary user it asks
+# sudo only when a package is missing), builds, and runs every test: the whole
+# suite under a virtual display and a session bus, then the core tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer. In CI (as root, with
+# CI=true) it also builds the Debian package and checks it installed, and
+# checks the README's ./run.sh as a new ordinary user.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
@@ -19,3 +22,10 @@ scripts/build.sh build-sanitize -DAPPDU_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THREAD_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 cmake --build build-tsan --target analysis_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|EnumerateFiles|ListingTest)\.' --output-on-failure -j2)
+
+# --- CI only (root, CI=true): the package installed, and ./run.sh as an ordinary user ---
+if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then
+  scripts/package-deb.sh build
+  tests/ui/installed_package_check.sh build
+  tests/ui/run_as_user_check.sh build
+fi

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12 (run as root).
+# Installs what building, running and testing need on Debian 12. Run as root
+# it installs what is missing; run as an ordinary user it asks sudo for that,
+# and only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -15,12 +17,30 @@ packages=(
   python3-xlib imagemagick openssl
   # benchmark references
   ncdu hyperfine time
+  # the window's display check; packaging and its checks; the ordinary-user check in CI
+  libxcb1-dev dpkg-dev desktop-file-utils appstream sudo
 )
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps.sh: run as root (sudo) to install packages" >&2
+# --- Only what is missing, and sudo only then ---
+missing=()
+for package in "${packages[@]}"; do
+  if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y "${missing[@]}"
+  exit 0
+fi
+if ! command -v sudo >/dev/null; then
+  echo "install-deps.sh: packages missing: ${missing[*]}; install them as root (apt-get install ${missing[*]})" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y "${packages[@]}"
+echo "install-deps.sh: installing the missing packages with sudo: ${missing[*]}" >&2
+sudo DEBIAN_FRONTEND=noninteractive apt-get update
+sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
