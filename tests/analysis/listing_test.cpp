@@ -96,7 +96,8 @@ TEST_F(ListingTest, AnEmptyOrMissingFolderKeepsThePreviousPercent) {
 
 TEST_F(ListingTest, ProgressValuesAreStoredWithinTheirRange) {
   // 20000 subfolders: the maximum 40000 is stored as 32767.
-  testing::RunOrFail("cd '" + dir.path() + "' && mkdir many && cd many && seq 20000 | xargs mkdir");
+  if (testing::RunningUnderWine()) GTEST_SKIP() << "making 20000 folders takes minutes under Wine";
+  for (int i = 1; i <= 20000; ++i) dir.MakeFolder("many/" + std::to_string(i));
   ListFolder(session, dir / "many");
   EXPECT_EQ(controls.rows.size(), 20000u);
   EXPECT_EQ(controls.maximum, 32767);
