@@ -26,16 +26,28 @@ packages=(
   wine wine64 locales
 )
 
-# Runs a command as root: directly when we are root, otherwise with sudo.
+# Runs a command as root: directly when we are, through sudo otherwise.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
   elif command -v sudo >/dev/null; then
     sudo "$@"
   else
-    echo "install-deps.sh: needs root for: $*; run it as root" >&2
+    echo "install-deps.sh: needs root for: $*" >&2
     exit 1
   fi
+}
+
+# zh_CN.UTF-8, generated once.
+ensure_chinese_locale() {
+  if locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+    return 0
+  fi
+  as_root sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  if ! grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen
 }
 
 # --- Only what is missing, and sudo only then ---
@@ -45,24 +57,22 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y "${missing[@]}"
-  elif command -v sudo >/dev/null; then
-    echo "install-deps.sh: installing the missing packages with sudo: ${missing[*]}" >&2
-    sudo DEBIAN_FRONTEND=noninteractive apt-get update
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-  else
-    echo "install-deps.sh: packages missing: ${missing[*]}; install them as root (apt-get install ${missing[*]})" >&2
-    exit 1
-  fi
+if [ ${#missing[@]} -eq 0 ]; then
+  ensure_chinese_locale
+  exit 0
 fi
-
-# zh_CN.UTF-8, generated once: under it Wine's ANSI code page is 936.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  as_root sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  as_root locale-gen
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y "${missing[@]}"
+  ensure_chinese_locale
+  exit 0
 fi
+if ! command -v sudo >/dev/null; then
+  echo "install-deps.sh: packages missing: ${missing[*]}; install them as root (apt-get install ${missing[*]})" >&2
+  exit 1
+fi
+echo "install-deps.sh: installing the missing packages with sudo: ${missing[*]}" >&2
+sudo DEBIAN_FRONTEND=noninteractive apt-get update
+sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+ensure_chinese_locale

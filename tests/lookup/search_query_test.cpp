@@ -88,11 +88,12 @@ TEST(FileTitleWithExtensionTest, TakesEveryNameTheFileSystemCanHold) {
   for (const auto& c : cases) {
     const Text name = TextFromNative(c.nativeName);
     ASSERT_GT(name.size(), 256u);
-    EXPECT_EQ(FileTitleWithExtension("/d/" + name), c.titled ? name : Text()) << c.nativeName;
+    EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + name), c.titled ? name : Text())
+        << c.nativeName;
   }
   // Names that code page 936 holds keep the limit of their text.
-  EXPECT_EQ(FileTitleWithExtension("/d/" + path127), path127);
-  EXPECT_EQ(FileTitleWithExtension("/d/" + path128), "");
+  EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + path127), path127);
+  EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + path128), "");
 }
 
 TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
@@ -102,7 +103,7 @@ TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
     name += cat;
     escaped += "%F0%9F%90%B1";
   }
-  EXPECT_EQ(BuildSearchUrl(TextFromNative("/home/user/" + name)),
+  EXPECT_EQ(BuildSearchUrl(TextFromNative(testing::NativePath("/home/user/") + name)),
             "https://www.bing.com/search?q=" + escaped + "&mkt=zh-CN");
 }
 

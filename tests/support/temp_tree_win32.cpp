@@ -1,6 +1,6 @@
 // Test fixtures on Windows reach the OS directly, through the wide calls:
 // they build what the code under test reads. Relative paths may use "/" or
-// "\"; native paths are UTF-8.
+// "\".
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/win32/wide_path_win32.h"
 #include "support/temp_tree.h"
 
 namespace appdu::testing {
@@ -17,24 +18,15 @@ void Check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what + ": error " + std::to_string(GetLastError()));
 }
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  Check(count > 0, "not UTF-8: " + utf8);
-  std::wstring wide(static_cast<std::size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), count);
-  return wide;
+// Native paths are WTF-8, as the platform layer hands them out: unpaired
+// surrogates included.
+std::wstring Wide(const std::string& native) {
+  const std::optional<std::wstring> wide = platform::win32::WideFromNative(native);
+  if (!wide) throw std::runtime_error("not a native path: " + native);
+  return *wide;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                        nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(count), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), count, nullptr,
-                      nullptr);
-  return utf8;
-}
+std::string Utf8(const std::wstring& wide) { return platform::win32::NativeFromWide(wide); }
 
 // The extended-length form of an absolute path, so deep trees work too. That
 // form takes no doubled separators, which "/" + "/relative" gives.
@@ -183,6 +175,33 @@ void TempDir::SetModified(const std::string& relative, std::int64_t secondsSince
   CloseHandle(handle);
   Check(ok, "SetFileTime");
 }
+
+namespace {
+
+std::int64_t TotalBelow(const std::wstring& folder) {
+  std::int64_t total = 0;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+      total += TotalBelow(folder + L"\\" + name);
+    } else {
+      total += static_cast<std::int64_t>((static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) |
+                                         entry.nFileSizeLow);
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return total;
+}
+
+}  // namespace
+
+std::int64_t TotalWithoutFollowingLinks(const std::string& path) { return TotalBelow(Long(path)); }
 
 void RunOrFail(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 

@@ -87,25 +87,26 @@ int main(int argc, char** argv) {
                             figures[i].size,
                             figures[i].modified};
   };
-  // A report cut short (a full disk, a closed pipe) is not a success.
   bool written = true;
   if (json) {
-    // Lines go out through one buffer of a few dozen kilobytes: nothing of
-    // a row is copied, and a wide folder costs a write per buffer, not per row.
-    std::string lines;
-    for (std::size_t i = 0; written && i < figures.size(); ++i) {
-      appdu::AppendJsonLine(rowAt(i), lines);
-      if (lines.size() >= 64 * 1024 || i + 1 == figures.size()) {
-        written = appdu::platform::WriteStandardOutput(lines);
-        lines.clear();
+    // Whole lines, handed on a block at a time: nothing of a row is kept.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string block;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      appdu::AppendJsonLine(rowAt(i), block);
+      if (block.size() >= kBlock) {
+        written = appdu::platform::WriteStandardOutput(block) && written;
+        block.clear();
       }
     }
+    written = appdu::platform::WriteStandardOutput(block) && written;
   } else {
     std::vector<appdu::ReportRow> rows;
     rows.reserve(figures.size());
     for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
     written = appdu::platform::WriteStandardOutput(appdu::Table(rows));
   }
+  // A report cut short (a full disk, a closed pipe) is not a success.
   if (!written) {
     std::fputs("appdu-report: the report could not be written\n", stderr);
     return 1;
