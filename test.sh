@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and tests need (Debian 12, as root), builds, and runs
-# every test: the whole suite under a virtual display and a session bus, then
-# the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what the build and tests need (Debian 12; as an ordinary user it asks
+# sudo only when a package is missing), builds, and runs every test: the whole
+# suite under a virtual display and a session bus, then the core tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer. In CI (as root, with
+# CI=true) it also builds the Debian package and checks it installed, and
+# checks the README's ./run.sh as a new ordinary user.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
@@ -26,3 +29,10 @@ cmake --build build-tsan --target analysis_tests
 scripts/build-windows.sh x86_64
 scripts/build-windows.sh i686
 scripts/test-windows.sh
+
+# --- CI only (root, CI=true): the package installed, and ./run.sh as an ordinary user ---
+if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then
+  scripts/package-deb.sh build
+  tests/ui/installed_package_check.sh build
+  tests/ui/run_as_user_check.sh build
+fi

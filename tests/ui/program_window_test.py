@@ -6,13 +6,22 @@
   right click on the first row reaches the file manager with the largest
   folder), a screenshot is saved, and closing the window ends it with 0;
 - nothing is created in HOME or the XDG folders, a search included;
-- as root, the sandbox notice is written once on standard error.
+- before the first search no web engine process runs; the search starts one;
+- as root, the sandbox notice is written once on standard error;
+- SIGTERM, SIGINT and SIGHUP, at the disclaimer and during a listing, end the
+  program as that signal does, with its private folder removed, and so does
+  nothing of it stay behind without XDG_RUNTIME_DIR;
+- with DISPLAY pointing at no server it says so in one line and exits 1,
+  without a core dump and without leaving anything behind;
+- SIGTERM after a search takes the web engine's processes along;
+- at a scale factor of 2 the window is 2200 x 894 pixels (a screenshot is saved).
 
 Usage: program_window_test.py <appdu> <file_manager_recorder> <artefact dir>
 Needs a display of its own (DISPLAY), xdotool, dbus-daemon, ImageMagick's import and python3-xlib.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -100,6 +109,9 @@ class Fixture:
             os.makedirs(folder)
         self.runtime = os.path.join(self.dir, "runtime")
         os.makedirs(self.runtime, mode=0o700)
+        # The program's temporary folder, which must be empty whenever it has ended.
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.makedirs(self.tmp)
         for relative, size in (("big/deep/a", 300000), ("文档/b", 20000), (".cache/c", 5000)):
             path = os.path.join(self.home, relative)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -121,8 +133,16 @@ class Fixture:
             env.pop(name, None)
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.xdg["config"], XDG_CACHE_HOME=self.xdg["cache"],
                    XDG_DATA_HOME=self.xdg["data"], XDG_STATE_HOME=self.xdg["state"],
-                   XDG_RUNTIME_DIR=self.runtime, DBUS_SESSION_BUS_ADDRESS=self.bus_address)
+                   XDG_RUNTIME_DIR=self.runtime, DBUS_SESSION_BUS_ADDRESS=self.bus_address, TMPDIR=self.tmp)
         return env
+
+    def left_in_tmp(self):
+        """What the runs so far left in the temporary folder, cleared so
+        that the next check sees only its own run's."""
+        left = sorted(os.listdir(self.tmp))
+        for name in left:
+            shutil.rmtree(os.path.join(self.tmp, name), ignore_errors=True)
+        return left
 
     def calls(self):
         try:
@@ -138,9 +158,34 @@ class Fixture:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def start(appdu, fixture):
-    return subprocess.Popen([appdu], env=fixture.environment(), stdout=subprocess.DEVNULL,
+def start(appdu, fixture, command=None, env=None):
+    return subprocess.Popen(command or [appdu], env=env or fixture.environment(), stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True, errors="replace")
+
+
+def process_tree(pid):
+    """The process and all its descendants."""
+    tree, queue = [], [pid]
+    while queue:
+        current = queue.pop()
+        tree.append(current)
+        try:
+            with open("/proc/%d/task/%d/children" % (current, current)) as children:
+                queue.extend(int(child) for child in children.read().split())
+        except OSError:
+            pass
+    return tree
+
+
+def engine_processes(pid):
+    names = []
+    for member in process_tree(pid)[1:]:
+        try:
+            with open("/proc/%d/comm" % member) as comm:
+                names.append(comm.read().strip())
+        except OSError:
+            pass
+    return [name for name in names if "WebEngine" in name]
 
 
 def finish(process, what):
@@ -232,14 +277,157 @@ def accept(appdu, fixture, watcher, artefacts):
     calls = wait_until(revealed, 20, 0)
     check(bool(calls) and calls[0].endswith(" " + expected),
           what + ": the first row's reveal: %s (expected ... %s)" % (calls, expected))
+    # The web engine starts on the first search, not before.
+    check(not engine_processes(process.pid),
+          what + ": web engine processes before any search: %s" % engine_processes(process.pid))
     # A search starts the web engine's network side, which must leave
     # nothing behind either.
     subprocess.run(["xdotool", "mousemove", "--window", str(window), "684", "84", "click", "1"], check=False)
+    check(wait_until(lambda: engine_processes(process.pid), 20) is not None,
+          what + ": no web engine process after a search")
     subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
     time.sleep(2)
     subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window.png")], check=False)
     watcher.close_window(window)
     finish(process, what)
+    check_nothing_left(fixture, what)
+
+
+def check_nothing_left(fixture, what):
+    left = fixture.left_in_tmp()
+    check(not left, what + ": left in the temporary folder: %s" % left)
+
+
+def wide_home(fixture):
+    """A home folder whose listing takes seconds: as root, each subfolder
+    holds a private bind mount of /usr, in a mount namespace of the
+    program's own (gone with it). Otherwise None."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return None
+    home = os.path.join(fixture.dir, "wide")
+    mounts = []
+    for i in range(12):
+        target = os.path.join(home, "usr%02d" % i, "usr")
+        os.makedirs(target)
+        mounts.append("mount --bind /usr %s" % target)
+    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", mounts[0]],
+                           capture_output=True, text=True)
+    return (home, mounts) if probe.returncode == 0 else None
+
+
+def end_by_signal(appdu, fixture, watcher, number, when, wide):
+    """Sends signal `number` at the disclaimer or once the window lists."""
+    name = signal.Signals(number).name
+    what = "%s %s" % (name, when)
+    env = fixture.environment()
+    command = None
+    if when == "during a listing" and wide is not None:
+        home, mounts = wide
+        env["HOME"] = home
+        command = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                   " && ".join(mounts) + ' && exec "$0"', appdu]
+    if number == signal.SIGHUP:
+        # Qt must not leave a runtime folder of its own behind either (it
+        # would make TMPDIR/runtime-<user>).
+        env.pop("XDG_RUNTIME_DIR")
+    watcher.drain()
+    process = start(appdu, fixture, command, env)
+    box = disclaimer_shown(process, what)
+    if box is None:
+        return
+    if when == "during a listing":
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+        subprocess.run(["xdotool", "key", "Return"], check=False)
+        window = wait_until(lambda: visible_window(MAIN_TITLE))
+        check(window is not None, what + ": the window did not appear")
+        time.sleep(0.5)
+        with open("/proc/%d/stat" % process.pid) as stat:
+            busy = stat.read().rsplit(")", 1)[1].split()[0] == "R"
+        print("%s: the program was %s when signalled" % (what, "busy" if busy else "idle"), flush=True)
+    os.kill(process.pid, number)
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        give_up(process)
+        check(False, what + ": the program did not end")
+        return
+    stderr = process.stderr.read()
+    check(process.returncode == -number,
+          "%s: ended with %s, expected by the signal; it wrote: %s" % (what, process.returncode, stderr[-2000:]))
+    check_nothing_left(fixture, what)
+
+
+def end_after_search(appdu, fixture, watcher):
+    """SIGTERM once the web engine runs: its processes go with the program."""
+    what = "SIGTERM after a search"
+    watcher.drain()
+    process = start(appdu, fixture)
+    box = disclaimer_shown(process, what)
+    if box is None:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    window = wait_until(lambda: visible_window(MAIN_TITLE))
+    check(window is not None, what + ": the window did not appear")
+    if window is None:
+        give_up(process)
+        return
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), "684", "84", "click", "1"], check=False)
+    engines = wait_until(lambda: process_tree(process.pid)[1:] if engine_processes(process.pid) else None, 20)
+    check(engines is not None, what + ": no web engine process after a search")
+    os.kill(process.pid, signal.SIGTERM)
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        give_up(process)
+        check(False, what + ": the program did not end")
+        return
+    check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
+    left = [pid for pid in engines or [] if wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10) is None]
+    check(not left, what + ": engine processes outlived the program: %s" % left)
+    check_nothing_left(fixture, what)
+
+
+def scaled(appdu, fixture, artefacts):
+    """At a scale factor of 2 the layout keeps its device-independent sizes:
+    the window is twice as large in pixels; a screenshot to look at."""
+    what = "scale factor 2"
+    env = fixture.environment()
+    env["QT_SCALE_FACTOR"] = "2"
+    process = start(appdu, fixture, env=env)
+    box = disclaimer_shown(process, what)
+    if box is None:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    window = wait_until(lambda: visible_window(MAIN_TITLE))
+    check(window is not None, what + ": the window did not appear")
+    if window is None:
+        give_up(process)
+        return
+    time.sleep(1)
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                              capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in geometry.split())
+    check((values.get("WIDTH"), values.get("HEIGHT")) == ("2200", "894"),
+          what + ": window geometry " + geometry.replace("\n", " "))
+    subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window_scale2.png")], check=False)
+    os.kill(process.pid, signal.SIGTERM)
+    process.wait(timeout=30)
+    check_nothing_left(fixture, what)
+
+
+def no_display(appdu, fixture):
+    what = "DISPLAY pointing nowhere"
+    env = fixture.environment()
+    env["DISPLAY"] = ":4095"
+    process = subprocess.run([appdu], env=env, capture_output=True, text=True, errors="replace", timeout=60)
+    lines = process.stderr.splitlines()
+    # 1, not an abort (-6, with a core dump).
+    check(process.returncode == 1, "%s: exit code %s (1 expected)" % (what, process.returncode))
+    check(len(lines) == 1 and ":4095" in lines[0] and "DISPLAY" in lines[0],
+          "%s: expected one line naming the display, got %r" % (what, process.stderr))
+    check_nothing_left(fixture, what)
 
 
 def main():
@@ -256,6 +444,15 @@ def main():
         refuse(appdu, fixture, watcher, "Esc")
         refuse(appdu, fixture, watcher, "the close button")
         accept(appdu, fixture, watcher, artefacts)
+        no_display(appdu, fixture)
+        end_after_search(appdu, fixture, watcher)
+        scaled(appdu, fixture, artefacts)
+        wide = wide_home(fixture)
+        if wide is None:
+            print("not root (or no unshare): the listing signalled is the small home folder's", flush=True)
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for when in ("at the disclaimer", "during a listing"):
+                end_by_signal(appdu, fixture, watcher, number, when, wide)
         after = snapshot(watched)
         added = sorted(set(after) - set(before))
         changed = sorted(path for path in before if after.get(path) != before[path])

@@ -39,11 +39,12 @@ struct Request {
   QByteArray tunnel;  // the CONNECT target
   QByteArray requestLine;
   QByteArray userAgent;
+  QByteArray acceptLanguage;
 };
 
 // A proxy that accepts every tunnel, ends its TLS with its own certificate,
 // answers every request with a small page and records the tunnel's target,
-// the request line and the User-Agent header.
+// the request line, and the User-Agent and Accept-Language headers.
 class LoopbackHttpsServer : public QTcpServer {
  public:
   LoopbackHttpsServer(const QSslCertificate& certificate, const QSslKey& key) {
@@ -81,6 +82,7 @@ class LoopbackHttpsServer : public QTcpServer {
       request.requestLine = lines.value(0).trimmed();
       for (const QByteArray& line : lines) {
         if (line.toLower().startsWith("user-agent:")) request.userAgent = line.mid(11).trimmed();
+        if (line.toLower().startsWith("accept-language:")) request.acceptLanguage = line.mid(16).trimmed();
       }
       requests.push_back(request);
       buffer->remove(0, end + 4);
@@ -129,16 +131,18 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
   const PrivateBrowserHome browserHome;
 
   auto window = std::make_unique<MainWindow>();
-  QObject::connect(window->WebPage(), &QWebEnginePage::certificateError,
-                   [](const QWebEngineCertificateError& error) {
-                     QWebEngineCertificateError copy = error;
-                     copy.acceptCertificate();
-                   });
+  window->WebEngine().OnStarted([](QWebEnginePage& page) {
+    QObject::connect(&page, &QWebEnginePage::certificateError, [](const QWebEngineCertificateError& error) {
+      QWebEngineCertificateError copy = error;
+      copy.acceptCertificate();
+    });
+  });
   window->Start();
   ASSERT_EQ(window->List()->topLevelItemCount(), 2);
-  // Nothing is loaded before the first search.
+  // Nothing is loaded, nor the engine started, before the first search.
   QTest::qWait(300);
   EXPECT_TRUE(server.requests.empty());
+  EXPECT_FALSE(window->WebEngine().Started());
 
   struct Case {
     const char* action;
@@ -167,6 +171,8 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
     EXPECT_EQ(request.tunnel, QByteArray(kSearchHost) + ":443");
     EXPECT_EQ(request.requestLine, c.requestLine);
     EXPECT_EQ(request.userAgent, QByteArray(kUserAgent));
+    // The engine speaks Chinese first.
+    EXPECT_TRUE(request.acceptLanguage.startsWith("zh-CN")) << request.acceptLanguage.constData();
   }
   window.reset();
   homeAfter = QDir(QString::fromStdString(tree / "home"))
@@ -185,6 +191,29 @@ TEST(WebViewTest, SecureSearchLeavesNothingInTheHomeFolder) {
   QStringList home;
   SearchThroughTheWindow(home);
   EXPECT_EQ(home, QStringList({"Local Data", "\u8DEF\u5F84"}));
+}
+
+// The engine's own pages are Chinese: the page shown when an address cannot
+// be reached (a closed port on the loopback address, which no proxy serves).
+TEST(WebViewTest, TheEnginesOwnPagesAreChinese) {
+  unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const PrivateBrowserHome browserHome;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  MainWindow window;
+  window.show();
+  window.WebEngine().LoadUrl("http://127.0.0.1:" + std::to_string(port) + "/");
+  // The page's text arrives later, possibly after the test is done with it.
+  const auto text = std::make_shared<QString>();
+  const bool shown = WaitFor(
+      [&] {
+        window.WebEngine().Page()->toPlainText([text](const QString& plain) { *text = plain; });
+        return text->contains(QStringLiteral("无法访问此网站"));
+      },
+      20000);
+  EXPECT_TRUE(shown) << text->toStdString();
 }
 
 }  // namespace

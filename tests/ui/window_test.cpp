@@ -58,7 +58,10 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  void List(const std::string& native) { ListFolder(window->Session(), T(native)); }
+  void List(const std::string& native) {
+    ListFolder(window->Session(), T(native));
+    window->Controls().ShowPendingRows();
+  }
 
   std::vector<std::array<Text, 4>> Rows() const {
     std::vector<std::array<Text, 4>> rows;
@@ -134,6 +137,28 @@ TEST_F(WindowTest, StartShowsTheWindowThenListsTheHomeFolder) {
   EXPECT_EQ(window->Controls().ProgressPosition(), 8);
   EXPECT_EQ(window->ProgressBar()->value(), window->ProgressBar()->maximum());
   EXPECT_EQ(window->Controls().SelectedRow(), -1);
+}
+
+// A wide folder's rows reach the list in a few batches, and their cells are
+// written before the rows join it: no model signal per cell or per row.
+TEST_F(WindowTest, RowsOfAWideFolderJoinTheListInBatches) {
+  constexpr int kSubfolders = 1000;
+  for (int i = 0; i < kSubfolders; ++i) tree.MakeFile("d" + std::to_string(i) + "/f", i);
+  MakeWindow();
+  int insertions = 0, cellChanges = 0, resets = 0;
+  QAbstractItemModel* model = window->List()->model();
+  const QObject connections;  // disconnects when the counters go
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, &connections, [&] { ++insertions; });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, &connections, [&] { ++cellChanges; });
+  QObject::connect(model, &QAbstractItemModel::modelReset, &connections, [&] { ++resets; });
+  List(tree.path());
+  ASSERT_EQ(window->List()->topLevelItemCount(), kSubfolders);
+  EXPECT_EQ(window->List()->topLevelItem(0)->text(3), DisplayString(FormatSize(kSubfolders - 1)));
+  EXPECT_EQ(window->List()->topLevelItem(kSubfolders - 1)->text(0), QString::number(kSubfolders));
+  // At most one batch per percent step of the second pass.
+  EXPECT_LE(insertions, 51);
+  EXPECT_EQ(cellChanges, 0);
+  EXPECT_LE(resets, 1);  // the listing's own RemoveAllRows
 }
 
 // Records the percent label's text every time it is painted.
@@ -398,6 +423,10 @@ TEST_F(WindowTest, ControlsKeepWhatIsWrittenToThem) {
   controls.SetCellText(7, 1, "ignored");
   EXPECT_EQ(controls.CellText(0, 1), T(badName));
   EXPECT_EQ(controls.CellText(1, 1), T(emoji));
+  // Appended rows join the list in a batch.
+  EXPECT_EQ(window->List()->topLevelItemCount(), 0);
+  controls.ShowPendingRows();
+  ASSERT_EQ(window->List()->topLevelItemCount(), 2);
   EXPECT_EQ(window->List()->topLevelItem(0)->text(1), QStringLiteral("/x/\uFFFD\uFFFDbad"));
   EXPECT_EQ(window->List()->topLevelItem(1)->text(1), QString::fromUtf8(emoji));
   EXPECT_EQ(controls.CellText(1, 0), "");
@@ -477,8 +506,9 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   EXPECT_EQ(window->PercentLabel()->geometry(), window->ProgressBar()->geometry());
   EXPECT_EQ(window->PercentLabel()->alignment(), Qt::AlignCenter);
   EXPECT_FALSE(window->PercentLabel()->autoFillBackground());
-  EXPECT_EQ(window->WebEngineView()->geometry(), QRect(728, 8, 360, 384));
-  EXPECT_TRUE(window->WebEngineView()->url().isEmpty());
+  EXPECT_EQ(window->WebPlace()->geometry(), QRect(728, 8, 360, 384));
+  // No engine before the first search.
+  EXPECT_FALSE(window->WebEngine().Started());
   StatusBar* bar = window->Status();
   EXPECT_EQ(bar->geometry().bottom(), window->height() - 1);
   EXPECT_EQ(bar->width(), window->width());

@@ -2,9 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include "lookup/search_query.h"
 #include "navigation/navigation.h"
@@ -32,8 +29,7 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
     : list_(new ReportList(this)),
       progressBar_(new QProgressBar(this)),
       percentLabel_(new QLabel(this)),
-      webProfile_(new QWebEngineProfile()),
-      webEngineView_(new QWebEngineView(this)),
+      webPlace_(new QWidget(this)),
       statusBar_(new StatusBar(this)),
       controls_(*list_, *progressBar_, *percentLabel_, *statusBar_),
       session_(controls_, clock_),
@@ -68,11 +64,16 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
   percentLabel_->setPalette(labelColours);
   percentLabel_->raise();
 
-  // An off-the-record profile: no cookies, cache or history reach the disk.
-  auto* page = new QWebEnginePage(webProfile_, webEngineView_);
-  webEngineView_->setPage(page);
-  PutAt(webEngineView_, kWebViewPlace);
-  ownWebView_ = std::make_unique<QtWebView>(*page, *webProfile_);
+  // The web view's place is white and empty until the first search starts
+  // the engine (see WebEngineView for how the engine's view then joins the
+  // window without the window being made again).
+  PutAt(webPlace_, kWebViewPlace);
+  webPlace_->setAutoFillBackground(true);
+  QPalette webColours = webPlace_->palette();
+  webColours.setColor(QPalette::Window, Qt::white);
+  webPlace_->setPalette(webColours);
+
+  ownWebView_ = std::make_unique<WebEngineView>(*webPlace_);
   webView_ = webView != nullptr ? webView : ownWebView_.get();
 
   statusBar_->setGeometry(0, height() - statusBar_->PreferredHeight(), width(),
@@ -91,32 +92,37 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
 MainWindow::~MainWindow() {
   session_.stopRequested = true;
   RemoveEventPump();
-  // The page must go before the profile it was made with.
-  delete webEngineView_;
-  delete webProfile_;
+  ownWebView_.reset();
 }
 
-QWebEnginePage* MainWindow::WebPage() const { return webEngineView_->page(); }
-
 void MainWindow::Start() {
-  // An empty page gives the web view its drawing surface now. Added after
-  // the window is created, that surface would make Qt destroy and recreate
-  // the shown window, which flickers and hands out a window that is gone.
-  webEngineView_->page()->setHtml(QString());
   show();
   // Mapped and painted before the first row is measured.
   QCoreApplication::processEvents();
   if (closed_) return;
   webView_->SetUserAgent(kUserAgent);
   ListFolder(session_, HomeFolder());
+  controls_.ShowPendingRows();
+}
+
+void MainWindow::End() {
+  closed_ = true;
+  session_.stopRequested = true;
+  // A deletion notice that is up when the window ends must not lead on to a
+  // reveal: with no row selected there is nothing to reveal.
+  list_->clearSelection();
 }
 
 void MainWindow::ListParent() {
-  if (!closed_) ListParentFolder(session_);
+  if (closed_) return;
+  ListParentFolder(session_);
+  controls_.ShowPendingRows();
 }
 
 void MainWindow::ListSelected() {
-  if (!closed_) ListSelectedFolder(session_);
+  if (closed_) return;
+  ListSelectedFolder(session_);
+  controls_.ShowPendingRows();
 }
 
 void MainWindow::Search() {
@@ -134,8 +140,7 @@ void MainWindow::RevealWithoutNotice() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A listing running below this event stops at its next pump and writes
   // nothing more.
-  closed_ = true;
-  session_.stopRequested = true;
+  End();
   event->accept();
 }
 

@@ -14,10 +14,7 @@
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/report_list.h"
 #include "ui/qt/status_bar.h"
-
-class QWebEngineProfile;
-class QWebEngineView;
-class QWebEnginePage;
+#include "ui/qt/web_engine_view.h"
 
 namespace appdu::qt {
 
@@ -48,6 +45,10 @@ class MainWindow : public QWidget {
   // True once the window has been closed; no listing writes to it any more.
   bool Closed() const { return closed_; }
 
+  // Ends the window as closing it does, whether or not it is shown: a
+  // listing that runs stops at its next pump and writes nothing more.
+  void End();
+
   ListingSession& Session() { return session_; }
   QtListingControls& Controls() { return controls_; }
   ReportList* List() const { return list_; }
@@ -56,9 +57,10 @@ class MainWindow : public QWidget {
   QProgressBar* ProgressBar() const { return progressBar_; }
   QLabel* PercentLabel() const { return percentLabel_; }
   StatusBar* Status() const { return statusBar_; }
-  QWebEngineView* WebEngineView() const { return webEngineView_; }
-  QWebEnginePage* WebPage() const;
-  QWebEngineProfile* WebProfile() const { return webProfile_; }
+  // Where the web view sits; the engine's view fills it from the first search on.
+  QWidget* WebPlace() const { return webPlace_; }
+  // The window's own web view (also when searches go to another one).
+  WebEngineView& WebEngine() const { return *ownWebView_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -79,14 +81,13 @@ class MainWindow : public QWidget {
   std::array<QPushButton*, 4> buttons_{};
   QProgressBar* progressBar_;
   QLabel* percentLabel_;
-  QWebEngineProfile* webProfile_;
-  QWebEngineView* webEngineView_;
+  QWidget* webPlace_;
   StatusBar* statusBar_;
 
   QtListingControls controls_;
   platform::SystemClock clock_;
   ListingSession session_;
-  std::unique_ptr<QtWebView> ownWebView_;
+  std::unique_ptr<WebEngineView> ownWebView_;
   WebView* webView_ = nullptr;
   QtMessageBox ownMessageBox_;
   MessageBox& messageBox_;

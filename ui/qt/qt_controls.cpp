@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <algorithm>
 
 #include "ui/qt/display_text.h"
@@ -23,23 +21,43 @@ QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar
   ShowProgress();
 }
 
-void QtListingControls::RemoveAllRows() { list_.clear(); }
+QtListingControls::~QtListingControls() { qDeleteAll(pendingRows_); }
+
+void QtListingControls::RemoveAllRows() {
+  qDeleteAll(pendingRows_);
+  pendingRows_.clear();
+  list_.clear();
+}
 
 int QtListingControls::AppendRow() {
-  const int row = list_.topLevelItemCount();
-  list_.addTopLevelItem(new QTreeWidgetItem());
-  return row;
+  pendingRows_.append(new QTreeWidgetItem());
+  return list_.topLevelItemCount() + static_cast<int>(pendingRows_.size()) - 1;
+}
+
+void QtListingControls::ShowPendingRows() const {
+  if (pendingRows_.isEmpty()) return;
+  // One insertion for the whole batch: the view lays itself out once.
+  list_.addTopLevelItems(pendingRows_);
+  pendingRows_.clear();
+}
+
+QTreeWidgetItem* QtListingControls::Row(int row) const {
+  if (row < 0) return nullptr;
+  const int shown = list_.topLevelItemCount();
+  if (row < shown) return list_.topLevelItem(row);
+  return row - shown < pendingRows_.size() ? pendingRows_[row - shown] : nullptr;
 }
 
 void QtListingControls::SetCellText(int row, int column, const Text& text) {
   if (column < 0 || column >= kColumnCount) return;
-  QTreeWidgetItem* item = row < 0 ? nullptr : list_.topLevelItem(row);
+  QTreeWidgetItem* item = Row(row);
   if (item == nullptr) return;
   item->setData(column, kTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
   item->setText(column, DisplayString(text));
 }
 
 int QtListingControls::SelectedRow() const {
+  ShowPendingRows();
   int first = -1;
   for (const QModelIndex& index : list_.selectionModel()->selectedRows()) {
     if (first < 0 || index.row() < first) first = index.row();
@@ -49,7 +67,7 @@ int QtListingControls::SelectedRow() const {
 
 Text QtListingControls::CellText(int row, int column) const {
   if (column < 0 || column >= kColumnCount) return {};
-  const QTreeWidgetItem* item = row < 0 ? nullptr : list_.topLevelItem(row);
+  const QTreeWidgetItem* item = Row(row);
   if (item == nullptr) return {};
   const QByteArray bytes = item->data(column, kTextRole).toByteArray();
   return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -79,12 +97,13 @@ void QtListingControls::SetPercentText(const Text& text) {
   const bool changed = text != percentText_;
   percentText_ = text;
   if (!changed) return;
+  ShowPendingRows();
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,
-  // so it is delivered here, and nothing else is.
+  // so it is delivered here, and nothing else is. Text and bar are drawn in
+  // that one repaint of the window.
   if (percentLabel_.isVisible()) {
-    percentLabel_.repaint();
     QCoreApplication::sendPostedEvents(percentLabel_.window(), QEvent::UpdateRequest);
   }
 }
@@ -98,16 +117,6 @@ void QtListingControls::SetStatusText(int pane, const Text& text) {
 Text QtListingControls::StatusText(int pane) const {
   if (pane < 0 || pane >= StatusBar::kPaneCount) return {};
   return statusTexts_[static_cast<std::size_t>(pane)];
-}
-
-void QtWebView::SetUserAgent(const Text& userAgent) { profile_.setHttpUserAgent(DisplayString(userAgent)); }
-
-void QtWebView::LoadUrl(const Text& url) {
-  // A QUrl decodes escapes of unreserved characters ("%4C" becomes "L"), so
-  // the view is sent to the address by a one-line page instead, which hands
-  // it to the engine character for character.
-  page_.setHtml(QStringLiteral("<!DOCTYPE html><meta http-equiv=\"refresh\" content=\"0;url=%1\">")
-                    .arg(DisplayString(url).toHtmlEscaped()));
 }
 
 MessageBoxAnswer QtMessageBox::Show(const Text& text, const Text& title, MessageBoxButtons buttons) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <QProgressBar>
+#include <QTreeWidgetItem>
 #include <array>
 #include <cstdint>
 
@@ -11,18 +13,23 @@
 #include "ui/qt/report_list.h"
 #include "ui/qt/status_bar.h"
 
-class QWebEnginePage;
-class QWebEngineProfile;
-
 namespace appdu::qt {
 
 // The listing's controls bound to the window's widgets. Every cell keeps the
 // exact code page 936 text written to it next to what it shows, and the
 // progress values are kept here as stored (clamped), since a QProgressBar
 // refuses values outside its range.
+//
+// Appended rows are filled while they are still outside the list, where a
+// cell write costs no model signal and no repaint, and join the list in
+// batches: whenever the percent text changes, before anything is read back,
+// and when ShowPendingRows is called (the window does after every listing).
 class QtListingControls final : public ListingControls {
  public:
   QtListingControls(ReportList& list, QProgressBar& progressBar, QLabel& percentLabel, StatusBar& statusBar);
+  ~QtListingControls() override;
+  QtListingControls(const QtListingControls&) = delete;
+  QtListingControls& operator=(const QtListingControls&) = delete;
 
   void RemoveAllRows() override;
   int AppendRow() override;
@@ -38,6 +45,9 @@ class QtListingControls final : public ListingControls {
   void SetPercentText(const Text& text) override;
   void SetStatusText(int pane, const Text& text) override;
 
+  // Puts the rows appended since the last batch into the list, in one step.
+  void ShowPendingRows() const;
+
   // What was last written, exactly.
   const Text& PercentText() const { return percentText_; }
   Text StatusText(int pane) const;
@@ -47,6 +57,7 @@ class QtListingControls final : public ListingControls {
 
  private:
   void ShowProgress();
+  QTreeWidgetItem* Row(int row) const;
 
   ReportList& list_;
   QProgressBar& progressBar_;
@@ -56,20 +67,8 @@ class QtListingControls final : public ListingControls {
   std::int32_t progressPosition_ = 0;
   Text percentText_;
   std::array<Text, StatusBar::kPaneCount> statusTexts_;
-};
-
-// The web view: the user agent goes to the view's own profile; a URL is
-// loaded exactly as given.
-class QtWebView final : public WebView {
- public:
-  QtWebView(QWebEnginePage& page, QWebEngineProfile& profile) : page_(page), profile_(profile) {}
-
-  void SetUserAgent(const Text& userAgent) override;
-  void LoadUrl(const Text& url) override;
-
- private:
-  QWebEnginePage& page_;
-  QWebEngineProfile& profile_;
+  // Rows appended but not yet in the list.
+  mutable QList<QTreeWidgetItem*> pendingRows_;
 };
 
 // A modal message box without an owner window, with the buttons 确定 and,

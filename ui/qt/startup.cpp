@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
 
 #include "encoding/text.h"
+#include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "platform/termination.h"
 #include "shell/message_box.h"
 #include "ui/qt/display_text.h"
 #include "ui/qt/main_window.h"
@@ -31,12 +38,39 @@ void PrepareProcess() {
 PrivateBrowserHome::PrivateBrowserHome() {
   platform::KeepStartEnvironment();
   folder_ = platform::MakePrivateFolder();
-  if (!folder_.empty()) platform::SetEnvironmentVariable("HOME", folder_);
+  if (folder_.empty()) return;
+  platform::SetEnvironmentVariable("HOME", folder_);
+  // Without a runtime folder Qt makes /tmp/runtime-<user> and leaves it
+  // behind; one inside the private folder goes with it.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path runtime = std::filesystem::path(folder_) / "runtime";
+    std::error_code error;
+    if (std::filesystem::create_directory(runtime, error)) {
+      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
+      platform::SetEnvironmentVariable("XDG_RUNTIME_DIR", runtime.string());
+    }
+  }
 }
 
 PrivateBrowserHome::~PrivateBrowserHome() { platform::RemovePrivateFolder(folder_); }
 
-int RunProgram(int argc, char** argv) {
+bool DisplayCanBeOpened() {
+  const platform::DisplayCheck display = platform::CheckDisplay();
+  if (display.reachable) return true;
+  const std::string what = display.name.empty()
+                               ? std::string("no display to open (DISPLAY is not set)")
+                               : "cannot open the display \"" + display.name + "\" (DISPLAY)";
+  std::fprintf(stderr,
+               "appdu: %s; start appdu from a graphical session, or set DISPLAY to a running X server\n",
+               what.c_str());
+  return false;
+}
+
+namespace {
+
+// Everything from the opened display on; returns the termination request
+// that ended it, or 0.
+int RunWindow(int argc, char** argv, int terminationRequests) {
   const PrivateBrowserHome browserHome;
   PrepareProcess();
   // Relative paths (the empty folder above a root included) are taken from
@@ -44,13 +78,44 @@ int RunProgram(int argc, char** argv) {
   platform::SetCurrentFolder(platform::ExecutableFolder());
   QApplication application(argc, argv);
   MainWindow window;
+
+  // A termination request ends the program as closing the window does: the
+  // running listing stops, every event loop (a modal box's included) returns,
+  // and the private folder is removed on the way out.
+  int request = 0;
+  std::unique_ptr<QSocketNotifier> notifier;
+  if (terminationRequests >= 0) {
+    notifier =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(terminationRequests), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
+      const int taken = platform::TakeTerminationRequest(terminationRequests);
+      if (taken == 0 || request != 0) return;
+      request = taken;
+      window.End();
+      QCoreApplication::exit(0);
+    });
+  }
+
   QtMessageBox disclaimer;
   const MessageBoxAnswer answer =
       disclaimer.Show(TextFromUtf8("使用本软件存在风险，所造成的任何损失，作者不承担任何责任。"),
                       TextFromUtf8("免责声明:"), MessageBoxButtons::OkCancel);
-  if (answer != MessageBoxAnswer::Ok) return 0;
+  if (answer != MessageBoxAnswer::Ok || request != 0) return request;
   window.Start();
   if (!window.Closed()) QApplication::exec();
+  return request;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  // Before anything else, so that no request is lost and none ends the
+  // process without its clean-up.
+  const int terminationRequests = platform::WatchTerminationRequests();
+  // Nothing is made before the display is known to open.
+  if (!DisplayCanBeOpened()) return 1;
+  const int request = RunWindow(argc, argv, terminationRequests);
+  platform::EndAsRequested(request);
   return 0;
 }
 

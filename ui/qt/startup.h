@@ -8,7 +8,8 @@ namespace appdu::qt {
 // setting turns off. While one of these lives, the process's own HOME points
 // at a private temporary folder, removed at the end, after the environment as
 // it was has been kept: everything appdu reads (the home folder, the XDG
-// folders) and the programs it starts still see the real one.
+// folders) and the programs it starts still see the real one. When no
+// XDG_RUNTIME_DIR is set, Qt's runtime folder is made in there too.
 class PrivateBrowserHome {
  public:
   PrivateBrowserHome();
@@ -25,8 +26,14 @@ class PrivateBrowserHome {
 // (Chromium refuses it there), said once on standard error.
 void PrepareProcess();
 
+// Whether the display can be opened; when not, says so on standard error in
+// one line (which display, what to do).
+bool DisplayCanBeOpened();
+
 // The whole program: the disclaimer, then the window until it is closed.
-// Always 0.
+// Returns 0, or 1 when no display could be opened. Ended by a termination
+// request (SIGTERM, SIGINT, SIGHUP), it cleans up and then ends as that
+// request would have ended it.
 int RunProgram(int argc, char** argv);
 
 }  // namespace appdu::qt

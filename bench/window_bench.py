@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""What the window costs next to the console report, measured on the real
+program from outside.
+
+usage: xvfb-run -a -s "-screen 0 1280x1024x24" bench/window_bench.py [--build DIR] [--appdu PATH]
+           [--rounds N] [TREE ...]
+
+For each tree (by default the benchmark's synthetic tree, standing in for a
+home folder, and a folder of 100,000 empty subfolders, both made once under
+bench/out/) it runs, interleaved and warm:
+- the window with HOME at the tree: 确定 is pressed on the disclaimer, and the
+  time until the program falls idle with its rows written is taken, then the
+  resident memory summed over its whole process tree (before any search);
+- appdu-report --json on the same tree, wall time.
+It prints medians with min-max and the ratio window/report, the load
+average, and what paging through the listed rows costs (CPU per Page Down).
+--appdu measures another build of the window (an older one, say).
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def wide_tree(root, count=100_000):
+    marker = os.path.join(root, ".complete")
+    if not os.path.exists(marker):
+        os.makedirs(root, exist_ok=True)
+        for i in range(count):
+            os.makedirs(os.path.join(root, "folder-%06d" % i), exist_ok=True)
+        open(marker, "w").close()
+    return root
+
+
+def synthetic_tree():
+    # The same tree as bench.py's, made by its own builder (bench.py runs its
+    # main() when loaded, so only its definitions are taken).
+    path = os.path.join(HERE, "bench.py")
+    spec = {"__file__": path, "__name__": "bench"}
+    with open(path) as source:
+        code = source.read().rsplit("\nmain()", 1)[0]
+    exec(compile(code, path, "exec"), spec)
+    return spec["build_synthetic"](os.path.join(HERE, "out", "tree"))
+
+
+def visible_window(title):
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
+                         capture_output=True, text=True).stdout.split()
+    return int(ids[0]) if ids else None
+
+
+def wait_until(predicate, timeout=60.0, step=0.01):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def process_tree(pid):
+    tree, queue = [], [pid]
+    while queue:
+        current = queue.pop()
+        tree.append(current)
+        try:
+            with open("/proc/%d/task/%d/children" % (current, current)) as children:
+                queue.extend(int(child) for child in children.read().split())
+        except OSError:
+            pass
+    return tree
+
+
+def tree_rss_mib(pid):
+    total = 0
+    for member in process_tree(pid):
+        try:
+            with open("/proc/%d/status" % member) as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024
+
+
+def scroll_cost(pid):
+    """CPU milliseconds the program spends per Page Down through its list."""
+    window = visible_window("应用数据文件夹大小")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
+    presses = 200
+    before = cpu_ticks(pid)
+    subprocess.run(["xdotool", "key", "--delay", "5", "--repeat", str(presses), "Page_Down"], check=False)
+    time.sleep(0.5)
+    return (cpu_ticks(pid) - before) * 10 / presses
+
+
+def window_run(appdu, tree, scratch, scroll=False):
+    """Seconds from 确定 to the rows, and MiB over the process tree then
+    (and, when asked, the CPU cost of paging through the list)."""
+    env = dict(os.environ, HOME=tree, TMPDIR=scratch)
+    env.pop("USERPROFILE", None)
+    process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        box = wait_until(lambda: visible_window("免责声明:"))
+        if box is None:
+            sys.exit("no disclaimer")
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+        start = time.perf_counter()
+        subprocess.run(["xdotool", "key", "Return"], check=False)
+        # Busy until the rows are written and painted: the last time the
+        # process's CPU time moved, once it has stood still for 300 ms.
+        last_busy, ticks = time.perf_counter(), cpu_ticks(process.pid)
+        while time.perf_counter() - last_busy < 0.3:
+            time.sleep(0.01)
+            now_ticks = cpu_ticks(process.pid)
+            if now_ticks != ticks:
+                ticks, last_busy = now_ticks, time.perf_counter()
+        elapsed = last_busy - start
+        memory = tree_rss_mib(process.pid)
+        paging = scroll_cost(process.pid) if scroll else None
+    finally:
+        process.terminate()
+        process.wait()
+    return (elapsed, memory, paging) if scroll else (elapsed, memory)
+
+
+def report_run(report, tree):
+    start = time.perf_counter()
+    subprocess.run([report, "--json", tree], stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def spread(values):
+    return "%.3f (%.3f-%.3f)" % (statistics.median(values), min(values), max(values))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--appdu")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("trees", nargs="*")
+    arguments = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("needs a display: run under xvfb-run")
+    build = os.path.abspath(arguments.build)
+    appdu = arguments.appdu or os.path.join(build, "ui/qt/appdu")
+    report = os.path.join(build, "ui/report/appdu-report")
+    trees = [os.path.abspath(tree) for tree in arguments.trees] or [
+        synthetic_tree(), wide_tree(os.path.join(HERE, "out", "wide100k"))]
+    scratch = tempfile.mkdtemp(prefix="appdu-window-bench-")
+    print("window: " + appdu)
+    for tree in trees:
+        window_run(appdu, tree, scratch)  # warm the cache
+        report_run(report, tree)
+        times = {"window": [], "report": []}
+        memory = []
+        loads = []
+        for _ in range(arguments.rounds):
+            order = ["window", "report"]
+            random.shuffle(order)
+            for name in order:
+                if name == "window":
+                    elapsed, mib = window_run(appdu, tree, scratch)
+                    times[name].append(elapsed)
+                    memory.append(mib)
+                else:
+                    times[name].append(report_run(report, tree))
+            loads.append(os.getloadavg()[0])
+        print("\n%s: %d interleaved warm rounds, median (min-max)" % (tree, arguments.rounds))
+        print("  window, 确定 to rows   s   %s" % spread(times["window"]))
+        print("  appdu-report --json   s   %s" % spread(times["report"]))
+        print("  ratio window/report       %.2f" % (statistics.median(times["window"]) /
+                                                  statistics.median(times["report"])))
+        print("  window process tree MiB   %s (before any search)" % spread(memory).replace(".000", ""))
+        print("  load average (1 min)      %s" % " ".join("%.2f" % load for load in loads))
+        paging = window_run(appdu, tree, scratch, scroll=True)[2]
+        print("  paging through the list   %.1f ms CPU per Page Down" % paging)
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+main()
