@@ -1,25 +1,58 @@
 #!/usr/bin/env python3
-"""Writes the program's icon: a blue folder with three bars of falling
-length, the largest first, at 16, 32 and 48 pixels, as a Windows .ico of
+"""Writes the program's icon for Windows: the folder with bars of falling
+length that the Linux icon shows, at 16, 32 and 48 pixels, as an .ico of
 32-bit images. Usage: make_icon.py OUTPUT.ico"""
 import struct
 import sys
 
 
+# The shapes on a 128-unit square, front to back, as the Linux icon
+# (data/appdu.svg) draws them: a folder whose contents are bars, largest
+# first. Colours are (r, g, b).
+BARS = [((24, 52, 80, 10), (0xC0, 0x39, 0x2B)), ((24, 68, 56, 10), (0xE6, 0x7E, 0x22)),
+        ((24, 84, 34, 10), (0x27, 0xAE, 0x60)), ((24, 100, 18, 4), (0x29, 0x80, 0xB9))]
+FRONT = ((10, 40, 108, 70), (0xF6, 0xC3, 0x5B))
+BACK = (0xE8, 0xA3, 0x3D)
+
+
+def inside(rect, x, y):
+    left, top, width, height = rect
+    return left <= x < left + width and top <= y < top + height
+
+
+def in_back(x, y):
+    """The folder's back with its tab: (10,22) to (46,22), down to (56,32), on to (118,32), to (118,112)."""
+    if not (10 <= x < 118 and 22 <= y < 112):
+        return False
+    if y >= 32:
+        return True
+    return x < 46 + (y - 22)  # the tab's slanted edge
+
+
+def colour(x, y):
+    for rect, rgb in BARS:
+        if inside(rect, x, y):
+            return rgb
+    if inside(FRONT[0], x, y):
+        return FRONT[1]
+    if in_back(x, y):
+        return BACK
+    return None
+
+
 def pixel(x, y, size):
-    """The colour (b, g, r, a) at (x, y), y counted from the top."""
-    u, v = x / size, y / size
-    # The folder: a tab at the top left, then the body.
-    tab = 0.12 <= u <= 0.45 and 0.16 <= v <= 0.28
-    body = 0.08 <= u <= 0.92 and 0.24 <= v <= 0.86
-    if not (tab or body):
+    """The colour (b, g, r, a) of pixel (x, y), y counted from the top,
+    averaged over 4 x 4 samples."""
+    samples = 4
+    r = g = b = hits = 0
+    for i in range(samples):
+        for j in range(samples):
+            found = colour((x + (i + 0.5) / samples) * 128 / size, (y + (j + 0.5) / samples) * 128 / size)
+            if found:
+                r, g, b, hits = r + found[0], g + found[1], b + found[2], hits + 1
+    if hits == 0:
         return (0, 0, 0, 0)
-    # Three bars on the body, longest first.
-    for top, length in ((0.38, 0.70), (0.54, 0.48), (0.70, 0.26)):
-        if top <= v <= top + 0.09 and 0.16 <= u <= 0.16 + length:
-            return (255, 255, 255, 255)
-    edge = u < 0.10 or u > 0.90 or v > 0.84 or (tab and v < 0.18)
-    return (150, 90, 20, 255) if edge else (230, 160, 40, 255)
+    return (b // hits, g // hits, r // hits, 255 * hits // (samples * samples))
 
 
 def image(size):
@@ -28,7 +61,7 @@ def image(size):
     rows = bytearray()
     for y in range(size - 1, -1, -1):
         for x in range(size):
-            rows += bytes(pixel(x + 0.5, y + 0.5, size))
+            rows += bytes(pixel(x, y, size))
     mask_row = ((size + 31) // 32) * 4
     return header + bytes(rows) + bytes(mask_row * size)
 
