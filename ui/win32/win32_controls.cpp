@@ -1,6 +1,7 @@
 #include "ui/win32/win32_controls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace appdu::win32 {
@@ -50,17 +51,19 @@ int Win32ListingControls::SelectedRow() const {
 Text Win32ListingControls::CellText(int row, int column) const {
   if (list_ == nullptr || row < 0 || column < 0 || column >= kColumnCount) return {};
   if (row >= static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0))) return {};
-  // The control copies at most the buffer less its terminator and says how
-  // much it copied: grow until the whole text fits.
+  // The control copies at most the buffer less its terminator: grow until
+  // the whole text fits. The text is measured up to its terminator, not by
+  // the count the control returns, which may count characters.
   std::vector<char> buffer(512);
   for (;;) {
+    std::fill(buffer.begin(), buffer.end(), '\0');
     LVITEMA item{};
     item.iSubItem = column;
     item.pszText = buffer.data();
     item.cchTextMax = static_cast<int>(buffer.size());
-    const auto copied = static_cast<std::size_t>(
-        SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
-    if (copied + 1 < buffer.size()) return Text(item.pszText, copied);
+    SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    const std::size_t length = strnlen(item.pszText, buffer.size());
+    if (length + 2 < buffer.size()) return Text(item.pszText, length);
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -101,9 +104,10 @@ void Win32ListingControls::RedrawProgress() {
 
 Text Win32ListingControls::PercentText() const {
   if (percentLabel_ == nullptr) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(GetWindowTextLengthA(percentLabel_)) + 1);
-  const int length = GetWindowTextA(percentLabel_, buffer.data(), static_cast<int>(buffer.size()));
-  return Text(buffer.data(), static_cast<std::size_t>(std::max(length, 0)));
+  // As for the status bar: room for two bytes a character, up to the terminator.
+  std::vector<char> buffer(2 * static_cast<std::size_t>(GetWindowTextLengthA(percentLabel_)) + 1, '\0');
+  GetWindowTextA(percentLabel_, buffer.data(), static_cast<int>(buffer.size()));
+  return Text(buffer.data());
 }
 
 void Win32ListingControls::SetStatusText(int pane, const Text& text) {
@@ -116,10 +120,13 @@ void Win32ListingControls::SetStatusText(int pane, const Text& text) {
 
 Text Win32ListingControls::StatusText(int pane) const {
   if (statusBar_ == nullptr || pane < 0 || pane >= kPaneCount) return {};
+  // The length the bar reports may count characters rather than bytes (it
+  // does under Wine), and a character is up to two bytes in code page 936:
+  // room for twice as many, and the text ends at its terminator.
   const auto length = static_cast<std::size_t>(LOWORD(SendMessageA(statusBar_, SB_GETTEXTLENGTHA, pane, 0)));
-  std::vector<char> buffer(length + 1);
+  std::vector<char> buffer(2 * length + 1, '\0');
   SendMessageA(statusBar_, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer.data()));
-  return Text(buffer.data(), length);
+  return Text(buffer.data());
 }
 
 MessageBoxAnswer Win32MessageBox::Show(const Text& text, const Text& title, MessageBoxButtons buttons) {

@@ -41,6 +41,7 @@ class RemoteBlock {
     if (base_ != nullptr) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
   }
   bool Valid() const { return base_ != nullptr; }
+  HANDLE Process() const { return process_; }
   char* Structure() const { return base_; }
   char* Text() const { return base_ + structureSize_; }
   bool Write(const void* data, SIZE_T size) const {
@@ -70,9 +71,13 @@ std::string CellText(HWND list, const RemoteBlock& block, int row, int column) {
 }
 
 std::string PaneText(HWND statusBar, const RemoteBlock& block, int pane) {
-  const auto length = static_cast<std::size_t>(LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, pane, 0)));
+  // The reported length may count characters, not bytes: read the buffer
+  // up to the terminator.
+  const char zero = 0;
+  WriteProcessMemory(block.Process(), block.Text(), &zero, 1, nullptr);
   SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(block.Text()));
-  return block.ReadText(length);
+  const std::string text = block.ReadText(RemoteBlock::kTextSize - 1);
+  return text.substr(0, text.find('\0'));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "encoding/native_name.h"
@@ -255,6 +256,49 @@ TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
   RECT client{};
   GetClientRect(window_->Handle(), &client);
   EXPECT_EQ(ClientPlace(Status()).bottom, client.bottom);
+}
+
+TEST_F(Win32WindowTest, ControlOperationsKeepWholeTextsAndStoredValues) {
+  Win32ListingControls& controls = window_->Controls();
+  // A cell text longer than any first buffer, with double-byte characters
+  // (大 is B4 F3) across the place where a buffer would end.
+  Text longText;
+  while (longText.size() < 3000) longText += "ab\xB4\xF3";
+  const int row = controls.AppendRow();
+  ASSERT_EQ(row, 0);
+  EXPECT_EQ(controls.AppendRow(), 1);
+  controls.SetCellText(row, kPathColumn, longText);
+  controls.SetCellText(1, kSizeColumn, "1.13KB");
+  EXPECT_EQ(controls.CellText(row, kPathColumn), longText);
+  EXPECT_EQ(controls.CellText(1, kSizeColumn), "1.13KB");
+  for (const auto& [cellRow, column] : {std::pair{-1, 1}, std::pair{2, 1}, std::pair{0, 4}, std::pair{0, 0}})
+    EXPECT_EQ(controls.CellText(cellRow, column), "") << cellRow << "," << column;
+  EXPECT_EQ(controls.SelectedRow(), -1);
+  SelectRow(List(), 1);
+  EXPECT_EQ(controls.SelectedRow(), 1);
+
+  // Values are stored within 0..32767 and read back as stored; the bar
+  // shows the position within its range.
+  struct Case {
+    std::int32_t maximum, position, storedMaximum, storedPosition, barRange, barPosition;
+  };
+  for (const Case& c : {Case{6, 3, 6, 3, 6, 3}, Case{40000, 50000, 32767, 32767, 32767, 32767},
+                        Case{-5, -1, 0, 0, 1, 0}, Case{10, 20, 10, 20, 10, 10}}) {
+    controls.SetProgressMaximum(c.maximum);
+    controls.SetProgressPosition(c.position);
+    EXPECT_EQ(controls.ProgressMaximum(), c.storedMaximum) << c.maximum;
+    EXPECT_EQ(controls.ProgressPosition(), c.storedPosition) << c.position;
+    EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETRANGE, FALSE, 0), c.barRange) << c.maximum;
+    EXPECT_EQ(SendMessageA(window_->ProgressBar(), PBM_GETPOS, 0, 0), c.barPosition) << c.position;
+  }
+
+  // The percent label and status-bar pane 2 take texts as they are.
+  controls.SetPercentText("66%");
+  EXPECT_EQ(WindowText(window_->PercentLabel()), "66%");
+  controls.SetStatusText(kFolderPane, "C:\\\xB4\xF3\\");
+  EXPECT_EQ(PaneText(Status(), kFolderPane), "C:\\\xB4\xF3\\");
+  EXPECT_EQ(controls.StatusText(kFolderPane), "C:\\\xB4\xF3\\");
+  EXPECT_EQ(HIWORD(SendMessageA(Status(), SB_GETTEXTLENGTHA, kFolderPane, 0)) & SBT_NOBORDERS, 0);
 }
 
 TEST_F(Win32WindowTest, AcceptedDisclaimerShowsTheWindowAndListsTheProfilesAppData) {
