@@ -7,6 +7,8 @@ from outside:
   fixture's folders in it (read back by window_reader.exe from the window's
   own process), with a screenshot saved as an artefact;
 - a right click on a row starts Wine's file manager on the row's parent;
+- a left click on a row (a search, with no page engine under Wine) opens
+  nothing and ends nothing;
 - closing the window (Alt+F4) ends it with exit code 0.
 
 Usage: program_test.py <wine64> <appdu.exe> <window_reader.exe> <artefact dir>
@@ -50,6 +52,11 @@ def visible_window(title):
                             capture_output=True, text=True)
     ids = result.stdout.split()
     return int(ids[0]) if ids else None
+
+
+def visible_windows():
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True)
+    return set(result.stdout.split())
 
 
 def press(window, key):
@@ -166,6 +173,15 @@ def main():
             if explorer is not None:
                 press(explorer, "alt+F4")
                 wait_until(lambda: visible_window("AppData") is None, timeout=10)
+            # A left click on a row searches: without a page engine the web
+            # view stays blank, and nothing opens, hangs or ends.
+            before = visible_windows()
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), "100", "40"], check=True)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "click", "1"], check=True)
+            time.sleep(3)
+            check(program.process.poll() is None, "the program ended after a search")
+            check(visible_windows() == before, f"a search opened windows: {visible_windows() - before}")
             press(window, "alt+F4")
         code = program.wait()
         check(code == 0, f"closing the window: exit code {code}")
