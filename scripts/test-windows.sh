@@ -35,4 +35,7 @@ rm -rf "$WINEPREFIX"
 "$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build_dir"
-ctest --output-on-failure -j2 "$@"
+# Now and then Wine fails to start a program at all (no output, exit code 1,
+# in a hundredth of a second); a test that fails gets a second run, and the
+# log shows both.
+ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
