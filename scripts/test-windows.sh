@@ -54,7 +54,10 @@ rm -rf "$WINEPREFIX"
 "$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build_dir"
-ctest --output-on-failure -j2 -LE window "$@"
+# Now and then Wine fails to start a program at all (no output, exit code 1,
+# in a hundredth of a second); a test that fails gets a second run, and the
+# log shows both.
+ctest --output-on-failure -j2 --repeat until-pass:2 -LE window "$@"
 
 # The window tests, in a session of their own on the display: Wine's desktop
 # belongs to the session that first needs one, and the session above has no
@@ -65,4 +68,4 @@ ctest --output-on-failure -j2 -LE window "$@"
 export DISPLAY=$window_display
 "$wine_dir/wineserver" -p </dev/null >/dev/null 2>&1
 "$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
-ctest --output-on-failure -j2 -L window "$@"
+ctest --output-on-failure -j2 --repeat until-pass:2 -L window "$@"
