@@ -59,6 +59,12 @@ def visible_windows():
     return set(result.stdout.split())
 
 
+def window_name(window):
+    """A window's title; empty for the unnamed windows Wine maps for itself."""
+    result = subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True, text=True)
+    return result.stdout.strip()
+
+
 def press(window, key):
     # No window manager: focus follows the pointer.
     subprocess.run(["xdotool", "mousemove", "--window", str(window), "20", "20"], check=True)
@@ -181,7 +187,8 @@ def main():
             subprocess.run(["xdotool", "click", "1"], check=True)
             time.sleep(3)
             check(program.process.poll() is None, "the program ended after a search")
-            check(visible_windows() == before, f"a search opened windows: {visible_windows() - before}")
+            opened = {name for name in (window_name(w) for w in visible_windows() - before - {str(window)}) if name}
+            check(not opened, f"a search opened windows: {opened}")
             press(window, "alt+F4")
         code = program.wait()
         check(code == 0, f"closing the window: exit code {code}")
