@@ -13,6 +13,7 @@
 namespace appdu {
 namespace {
 
+using platform::NativePath;
 using testing::TempDir;
 
 TextList Sorted(TextList list) {
@@ -159,7 +160,7 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
       "name/x\xFE",
       300);
   dir.MakeFile("tree/.hidden", 7);
-  const Text tree = TextFromNative(dir / "tree");
+  const Text tree = TextFromNative(NativePath(dir / "tree"));
 
   TextList files;
   EnumerateFiles(tree, "*.*", files, true, true);
@@ -170,9 +171,10 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
 
   TextList subfolders;
   EnumerateSubfolders(tree, subfolders, true);
-  EXPECT_EQ(Sorted(subfolders), Sorted({TextFromNative(dir / "tree/路径"), TextFromNative(dir / "tree/😀"),
-                                        TextFromNative(dir / "tree/bad\xFF"
-                                                             "name")}));
+  EXPECT_EQ(Sorted(subfolders),
+            Sorted({TextFromNative(NativePath(dir / "tree/路径")), TextFromNative(NativePath(dir / "tree/😀")),
+                    TextFromNative(NativePath(dir / "tree/bad\xFF"
+                                                    "name"))}));
 }
 
 TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
@@ -189,7 +191,7 @@ TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
   EXPECT_EQ(Measured(dir / "t"), expected);
   EXPECT_EQ(SumOfFileSizes(dir / "t"), expected);
   for (unsigned threads : {1u, 2u, 4u}) {
-    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "t", nullptr)->size, expected) << threads;
+    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "t"), nullptr)->size, expected) << threads;
   }
 }
 
@@ -232,7 +234,8 @@ TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
   ASSERT_GT(expected, 0);
   for (unsigned threads : {1u, 2u, 3u, 8u}) {
     for (int round = 0; round < 3; ++round) {
-      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "big", nullptr)->size, expected) << threads;
+      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "big"), nullptr)->size, expected)
+          << threads;
     }
   }
   EXPECT_EQ(SumOfFileSizes(dir / "big"), expected);

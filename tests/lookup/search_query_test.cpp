@@ -84,7 +84,7 @@ TEST(FileTitleWithExtensionTest, TakesEveryNameTheFileSystemCanHold) {
       {"\xE8\xB7\xAF" + longestCats.substr(3), true},  // "路" and 63 cats: 255 bytes
   };
   for (const auto& c : cases) {
-    const Text name = TextFromNative(c.nativeName);
+    const Text name = TextFromNativeName(c.nativeName);
     ASSERT_GT(name.size(), 256u);
     EXPECT_EQ(FileTitleWithExtension("/d/" + name), c.titled ? name : Text()) << c.nativeName;
   }
@@ -100,7 +100,7 @@ TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
     name += cat;
     escaped += "%F0%9F%90%B1";
   }
-  EXPECT_EQ(BuildSearchUrl(TextFromNative("/home/user/" + name)),
+  EXPECT_EQ(BuildSearchUrl(TextFromNative(platform::NativePath("/home/user/" + name))),
             "https://www.bing.com/search?q=" + escaped + "&mkt=zh-CN");
 }
 
@@ -145,7 +145,7 @@ TEST(UrlEncodeTextTest, EscapesTheUtf8OfTheText) {
   EXPECT_EQ(UrlEncodeText(""), "");
   // A name with a character code page 936 lacks is searched as itself.
   const std::string emojiName = "cat\xF0\x9F\x90\xB1";
-  EXPECT_EQ(UrlEncodeText(TextFromNative(emojiName)), "%63%61%74%F0%9F%90%B1");
+  EXPECT_EQ(UrlEncodeText(TextFromNativeName(emojiName)), "%63%61%74%F0%9F%90%B1");
 }
 
 TEST(BuildSearchUrlTest, JoinsHostQueryAndMarket) {
