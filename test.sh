@@ -23,6 +23,13 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THRE
 cmake --build build-tsan --target analysis_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|EnumerateFiles|ListingTest)\.' --output-on-failure -j2)
 
+# The Windows programs and tests, cross-built for 64 and 32 bits. The tests
+# run under wine64 (x86_64 only: 32-bit programs cannot run on this machine's
+# Wine, so the i686 build is compiled and linked, not run).
+scripts/build-windows.sh x86_64
+scripts/build-windows.sh i686
+scripts/test-windows.sh
+
 # --- CI only (root, CI=true): the package installed, and ./run.sh as an ordinary user ---
 if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then
   scripts/package-deb.sh build

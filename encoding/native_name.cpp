@@ -1,12 +1,11 @@
 #include "encoding/native_name.h"
 
-#include <unicode/ucnv.h>
-
 #include <array>
 #include <memory>
 #include <optional>
 
 #include "encoding/utf8.h"
+#include "platform/code_page.h"
 
 namespace appdu {
 namespace {
@@ -44,31 +43,19 @@ struct GbkTables {
 const GbkTables& Tables() {
   static const std::unique_ptr<GbkTables> tables = [] {
     auto built = std::make_unique<GbkTables>();
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open("windows-936-2000", &status);
-    if (U_FAILURE(status)) return built;
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail == 0x7F) continue;
         const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char16_t units[4];
-        status = U_ZERO_ERROR;
-        ucnv_reset(converter);
-        const int32_t count = ucnv_toUChars(converter, units, 4, bytes, 2, &status);
-        if (U_FAILURE(status) || count != 1 || units[0] == 0xFFFD ||
-            (units[0] >= 0xD800 && units[0] < 0xE000))
-          continue;
-        char back[8];
-        status = U_ZERO_ERROR;
-        ucnv_reset(converter);
-        const int32_t backCount = ucnv_fromUChars(converter, back, sizeof back, units, 1, &status);
-        if (U_FAILURE(status) || backCount != 2 || back[0] != bytes[0] || back[1] != bytes[1]) continue;
+        const std::u16string units = platform::Utf16FromCodePage936(std::string_view(bytes, 2));
+        if (units.size() != 1 || units[0] == 0xFFFD || (units[0] >= 0xD800 && units[0] < 0xE000)) continue;
+        const std::optional<std::string> back = platform::CodePageFromUtf16(units, platform::kCodePage936);
+        if (!back || *back != std::string_view(bytes, 2)) continue;
         const std::uint16_t code = static_cast<std::uint16_t>((lead << 8) | trail);
         built->toUnicode[code] = units[0];
         built->fromUnicode[units[0]] = code;
       }
     }
-    ucnv_close(converter);
     return built;
   }();
   return *tables;

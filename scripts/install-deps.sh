@@ -19,7 +19,36 @@ packages=(
   ncdu hyperfine time
   # the window's display check; packaging and its checks; the ordinary-user check in CI
   libxcb1-dev dpkg-dev desktop-file-utils appstream sudo
+  # the Windows build: mingw-w64 cross compilers with posix threads (and their
+  # pkg-config wrappers), Wine to run the tests, and the Chinese locale, under
+  # which Wine's ANSI code page is 936
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+  wine wine64 locales
 )
+
+# Runs a command as root: directly when we are, through sudo otherwise.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "install-deps.sh: needs root for: $*" >&2
+    exit 1
+  fi
+}
+
+# zh_CN.UTF-8, generated once.
+ensure_chinese_locale() {
+  if locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+    return 0
+  fi
+  as_root sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  if ! grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen
+}
 
 # --- Only what is missing, and sudo only then ---
 missing=()
@@ -29,12 +58,14 @@ for package in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_chinese_locale
   exit 0
 fi
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y "${missing[@]}"
+  ensure_chinese_locale
   exit 0
 fi
 if ! command -v sudo >/dev/null; then
@@ -44,3 +75,4 @@ fi
 echo "install-deps.sh: installing the missing packages with sudo: ${missing[*]}" >&2
 sudo DEBIAN_FRONTEND=noninteractive apt-get update
 sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+ensure_chinese_locale

@@ -8,6 +8,8 @@
 
 #include "analysis/tree_walk.h"
 #include "encoding/native_name.h"
+#include "platform/path_separator.h"
+#include "support/system_path.h"
 #include "support/temp_tree.h"
 
 namespace appdu {
@@ -15,6 +17,17 @@ namespace {
 
 using platform::NativePath;
 using testing::TempDir;
+
+// What a link records as its own size: the length of its target on POSIX,
+// nothing on Windows.
+std::int64_t OwnSizeOfLinkTo(const std::string& target) {
+#ifdef _WIN32
+  (void)target;
+  return 0;
+#else
+  return static_cast<std::int64_t>(target.size());
+#endif
+}
 
 TextList Sorted(TextList list) {
   std::sort(list.begin(), list.end());
@@ -32,6 +45,7 @@ std::int64_t SumOfFileSizes(const Text& folder) {
 std::int64_t Measured(const Text& folder) { return MeasureFolder(folder, nullptr).value_or(-1); }
 
 TEST(EnumerateSubfolders, ListsFoldersAndFolderLinksWithOneSeparator) {
+  if (testing::RunningUnderWine()) GTEST_SKIP() << "Wine 8 makes no symbolic links";
   TempDir dir;
   dir.MakeFolder("a");
   dir.MakeFolder(".hidden");
@@ -49,7 +63,7 @@ TEST(EnumerateSubfolders, ListsFoldersAndFolderLinksWithOneSeparator) {
   EXPECT_EQ(Sorted(withoutSeparator), expected);
 
   TextList withSeparator;
-  EnumerateSubfolders(dir.path() + "/", withSeparator, true);
+  EnumerateSubfolders(testing::SystemPath(dir.path() + "/"), withSeparator, true);
   EXPECT_EQ(Sorted(withSeparator), expected);
 
   TextList names;
@@ -98,9 +112,10 @@ TEST(EnumerateFiles, ListsDepthFirstInPreOrder) {
   EXPECT_EQ(list[0], dir / "root-file");
   // Each subfolder's whole subtree is contiguous, its own files first.
   for (std::size_t start : {1u, 4u}) {
-    const Text folder = list[start].substr(0, list[start].rfind('/'));
-    EXPECT_EQ(Sorted({list[start], list[start + 1]}), (TextList{folder + "/f1", folder + "/f2"}));
-    EXPECT_EQ(list[start + 2], folder + "/deeper/f3");
+    const Text folder = list[start].substr(0, list[start].rfind(platform::kPathSeparator));
+    EXPECT_EQ(Sorted({list[start], list[start + 1]}),
+              (TextList{testing::SystemPath(folder + "/f1"), testing::SystemPath(folder + "/f2")}));
+    EXPECT_EQ(list[start + 2], testing::SystemPath(folder + "/deeper/f3"));
   }
 }
 
@@ -142,23 +157,35 @@ TEST(QueryFileSize, ReadsRecordedSizesPastFourGigabytes) {
   dir.MakeFile("three", 3ull << 30, true);
   dir.MakeFile("five", 5ull << 30, true);
   dir.MakeFile("empty", 0);
-  dir.MakeLink("link", "five");
   EXPECT_EQ(QueryFileSize(dir / "three"), 3ll << 30);
   EXPECT_EQ(QueryFileSize(dir / "five"), 5ll << 30);
   EXPECT_EQ(QueryFileSize(dir / "empty"), 0);
-  EXPECT_EQ(QueryFileSize(dir / "link"), 4);  // the link itself: "five"
   EXPECT_EQ(QueryFileSize(dir / "missing"), 0);
   EXPECT_EQ(QueryFileSize(""), 0);
+  if (testing::RunningUnderWine()) return;  // Wine 8 makes no symbolic links
+  dir.MakeLink("link", "five");
+  EXPECT_EQ(QueryFileSize(dir / "link"), OwnSizeOfLinkTo("five"));  // the link itself
 }
+
+// A folder name and a file name that code page 936 cannot hold: bytes that
+// are not UTF-8 on POSIX; on Windows, whose names are UTF-16, Devanagari and
+// a cat. (Unpaired surrogates, which Wine cannot store, are the platform
+// layer's tests.)
+#ifdef _WIN32
+const std::string kOddFolder = "\xE0\xA4\xA6\xE0\xA5\x87\xE0\xA4\xB5";
+const std::string kOddFile = "x\xF0\x9F\x90\xB1";
+#else
+const std::string kOddFolder =
+    "bad\xFF"
+    "name";
+const std::string kOddFile = "x\xFE";
+#endif
 
 TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
   TempDir dir;
   dir.MakeFile("tree/路径/数据", 100);
   dir.MakeFile("tree/😀/smile", 200);
-  dir.MakeFile(
-      "tree/bad\xFF"
-      "name/x\xFE",
-      300);
+  dir.MakeFile("tree/" + kOddFolder + "/" + kOddFile, 300);
   dir.MakeFile("tree/.hidden", 7);
   const Text tree = TextFromNative(NativePath(dir / "tree"));
 
@@ -173,11 +200,11 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
   EnumerateSubfolders(tree, subfolders, true);
   EXPECT_EQ(Sorted(subfolders),
             Sorted({TextFromNative(NativePath(dir / "tree/路径")), TextFromNative(NativePath(dir / "tree/😀")),
-                    TextFromNative(NativePath(dir / "tree/bad\xFF"
-                                                    "name"))}));
+                    TextFromNative(NativePath(dir / ("tree/" + kOddFolder)))}));
 }
 
 TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
+  if (testing::RunningUnderWine()) GTEST_SKIP() << "Wine 8 makes no symbolic links";
   TempDir dir;
   dir.MakeFile("t/data/file", 1000);
   dir.MakeLink("t/data/deeper/root", "/");     // the whole file system, two levels down
@@ -187,7 +214,9 @@ TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
   dir.MakeLink("t/broken", "missing-target");  // 14 bytes
   dir.MakeLink("t/to-file", "data/file");      // 9 bytes
   const std::int64_t expected = testing::TotalWithoutFollowingLinks(dir / "t");
-  EXPECT_EQ(expected, 1000 + 1 + 2 + 1 + 4 + 14 + 9);
+  EXPECT_EQ(expected, 1000 + OwnSizeOfLinkTo("/") + OwnSizeOfLinkTo("..") + OwnSizeOfLinkTo(".") +
+                          OwnSizeOfLinkTo("data") + OwnSizeOfLinkTo("missing-target") +
+                          OwnSizeOfLinkTo("data/file"));
   EXPECT_EQ(Measured(dir / "t"), expected);
   EXPECT_EQ(SumOfFileSizes(dir / "t"), expected);
   for (unsigned threads : {1u, 2u, 4u}) {
@@ -241,14 +270,19 @@ TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
   EXPECT_EQ(SumOfFileSizes(dir / "big"), expected);
 }
 
+#ifndef _WIN32
 TEST(Measure, KernelFileSystemsCountNothing) {
   // Entered through a folder on another volume, or listed from inside.
   for (const char* kernel : {"/proc", "/sys"}) {
     EXPECT_EQ(Measured(kernel), 0) << kernel;
   }
 }
+#endif
 
 TEST(Measure, HandlesTreesTenThousandLevelsDeepAndPathsPastPathMax) {
+  if (testing::RunningUnderWine()) {
+    GTEST_SKIP() << "Wine turns each path into a Unix path, which cannot pass 4096 bytes";
+  }
   TempDir dir;
   dir.MakeDeepChain("deep", 10000, 1000);
   // 1000 + 2000 + ... + 10000 + 5
@@ -278,6 +312,9 @@ TEST(Measure, AddsUpLargeFoldersExactly) {
   EXPECT_EQ(SumOfFileSizes(dir / "big"), expected + 49);
 }
 
+// Permissions and a child process that gives up root are POSIX's; on
+// Windows, folders the user may not read are the platform layer's tests.
+#ifndef _WIN32
 TEST(Measure, SkipsUnreadableFoldersAndCountsTheRest) {
   TempDir dir;
   dir.MakeFile("t/open/a", 10);
@@ -291,6 +328,7 @@ TEST(Measure, SkipsUnreadableFoldersAndCountsTheRest) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(Measure, StopsWhenAskedAfterAFileOrAFolder) {
   TempDir dir;

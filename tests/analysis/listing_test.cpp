@@ -8,6 +8,7 @@
 #include "encoding/native_name.h"
 #include "support/front_end_fakes.h"
 #include "support/temp_tree.h"
+#include "support/thread_count.h"
 
 namespace appdu {
 namespace {
@@ -96,7 +97,8 @@ TEST_F(ListingTest, AnEmptyOrMissingFolderKeepsThePreviousPercent) {
 
 TEST_F(ListingTest, ProgressValuesAreStoredWithinTheirRange) {
   // 20000 subfolders: the maximum 40000 is stored as 32767.
-  testing::RunOrFail("cd '" + dir.path() + "' && mkdir many && cd many && seq 20000 | xargs mkdir");
+  if (testing::RunningUnderWine()) GTEST_SKIP() << "making 20000 folders takes minutes under Wine";
+  for (int i = 1; i <= 20000; ++i) dir.MakeFolder("many/" + std::to_string(i));
   ListFolder(session, dir / "many");
   EXPECT_EQ(controls.rows.size(), 20000u);
   EXPECT_EQ(controls.maximum, 32767);
@@ -152,7 +154,16 @@ TEST_F(ListingTest, AFolderGoneBeforeItIsMeasuredGetsAnEmptyAgeAndNoSize) {
   EXPECT_EQ(controls.rows[1][kSizeColumn], "0B");
 }
 
+// What a link to "real" records as its own size: the target's name on POSIX,
+// nothing on Windows.
+#ifdef _WIN32
+constexpr char kLinkSizeText[] = "0B";
+#else
+constexpr char kLinkSizeText[] = "4B";
+#endif
+
 TEST_F(ListingTest, ALinkInTheListedFolderIsARowOfItsOwnSize) {
+  if (testing::RunningUnderWine()) GTEST_SKIP() << "Wine 8 makes no symbolic links";
   dir.MakeFile("t/real/f", 5000);
   dir.MakeLink("t/link", "real");
   ListFolder(session, dir / "t");
@@ -160,14 +171,7 @@ TEST_F(ListingTest, ALinkInTheListedFolderIsARowOfItsOwnSize) {
   EXPECT_EQ(controls.rows[0][kPathColumn], dir / "t/real");
   EXPECT_EQ(controls.rows[0][kSizeColumn], "4.88KB");
   EXPECT_EQ(controls.rows[1][kPathColumn], dir / "t/link");
-  EXPECT_EQ(controls.rows[1][kSizeColumn], "4B");
-}
-
-// The threads of this process, from the kernel's own count.
-int ThreadCount() {
-  TextList threads;
-  EnumerateSubfolders("/proc/self/task", threads);
-  return static_cast<int>(threads.size());
+  EXPECT_EQ(controls.rows[1][kSizeColumn], kLinkSizeText);
 }
 
 TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
@@ -179,7 +183,7 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
   // One whole listing first: a runtime that starts threads of its own on the
   // first thread (ThreadSanitizer's) has done so by then.
   ListFolder(session, dir / "t");
-  const int before = ThreadCount();
+  const int before = testing::ThreadCount();
 
   // Stopped during the first subfolder: nothing more is written.
   int pumps = 0;
@@ -188,7 +192,7 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
   });
   ListFolder(session, dir / "t");
   EXPECT_TRUE(controls.rows.empty());
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(testing::ThreadCount(), before);
   session.stopRequested = false;
 
   // Superseded from inside its own pump: only the inner listing's rows.
@@ -199,7 +203,7 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
   ListFolder(session, dir / "t");
   SetPumpHook(nullptr);
   EXPECT_EQ(controls.Paths(), TextList{dir / "other/x"});
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(testing::ThreadCount(), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "encoding/native_name.h"
 #include "support/front_end_fakes.h"
+#include "support/system_path.h"
 
 namespace appdu {
 namespace {
@@ -32,7 +33,8 @@ TEST(FileExtensionTest, IsTheLastDotOfTheLastComponent) {
       // "路径.txt": double-byte characters before the dot.
       {"/d/\xC2\xB7\xBE\xB6.txt", ".txt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FileExtension(c.path), c.extension) << "path \"" << c.path << "\"";
+  for (const auto& c : cases)
+    EXPECT_EQ(FileExtension(testing::SystemPath(c.path)), c.extension) << "path \"" << c.path << "\"";
 }
 
 TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
@@ -57,7 +59,7 @@ TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
       {"/d/" + longest + "x", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FileTitleWithExtension(c.path), c.title) << "path \"" << c.path << "\"";
+    EXPECT_EQ(FileTitleWithExtension(testing::SystemPath(c.path)), c.title) << "path \"" << c.path << "\"";
 }
 
 // A name with characters code page 936 lacks is held as a text up to twice as
@@ -86,11 +88,12 @@ TEST(FileTitleWithExtensionTest, TakesEveryNameTheFileSystemCanHold) {
   for (const auto& c : cases) {
     const Text name = TextFromNativeName(c.nativeName);
     ASSERT_GT(name.size(), 256u);
-    EXPECT_EQ(FileTitleWithExtension("/d/" + name), c.titled ? name : Text()) << c.nativeName;
+    EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + name), c.titled ? name : Text())
+        << c.nativeName;
   }
   // Names that code page 936 holds keep the limit of their text.
-  EXPECT_EQ(FileTitleWithExtension("/d/" + path127), path127);
-  EXPECT_EQ(FileTitleWithExtension("/d/" + path128), "");
+  EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + path127), path127);
+  EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + path128), "");
 }
 
 TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
@@ -100,7 +103,7 @@ TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
     name += cat;
     escaped += "%F0%9F%90%B1";
   }
-  EXPECT_EQ(BuildSearchUrl(TextFromNative(platform::NativePath("/home/user/" + name))),
+  EXPECT_EQ(BuildSearchUrl(TextFromNative(platform::NativePath(testing::SystemPath("/home/user/") + name))),
             "https://www.bing.com/search?q=" + escaped + "&mkt=zh-CN");
 }
 
@@ -149,12 +152,12 @@ TEST(UrlEncodeTextTest, EscapesTheUtf8OfTheText) {
 }
 
 TEST(BuildSearchUrlTest, JoinsHostQueryAndMarket) {
-  EXPECT_EQ(BuildSearchUrl("/home/user/AppData/Local"),
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/AppData/Local")),
             "https://www.bing.com/search?q=%4C%6F%63%61%6C&mkt=zh-CN");
-  EXPECT_EQ(BuildSearchUrl("/home/user/my notes.txt"),
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/my notes.txt")),
             "https://www.bing.com/search?q=%6D%79+%6E%6F%74%65%73%2E%74%78%74&mkt=zh-CN");
   EXPECT_EQ(BuildSearchUrl(""), "https://www.bing.com/search?q=&mkt=zh-CN");
-  EXPECT_EQ(BuildSearchUrl("/home/user/"), "https://www.bing.com/search?q=&mkt=zh-CN");
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/")), "https://www.bing.com/search?q=&mkt=zh-CN");
 }
 
 TEST(UserAgentTest, IsTheMobileChromeAgent) {
@@ -167,7 +170,8 @@ TEST(UserAgentTest, IsTheMobileChromeAgent) {
 
 TEST(SearchOnWebTest, LoadsTheSearchForTheSelectedRow) {
   testing::FakeControls list;
-  list.ShowPaths({"/home/user/.cache", "/home/user/\xC2\xB7\xBE\xB6"});
+  list.ShowPaths(
+      {testing::SystemPath("/home/user/.cache"), testing::SystemPath("/home/user/\xC2\xB7\xBE\xB6")});
   testing::RecordingWebView webView;
 
   list.selectedRow = 1;
@@ -181,7 +185,7 @@ TEST(SearchOnWebTest, LoadsTheSearchForTheSelectedRow) {
 
 TEST(SearchOnWebTest, LoadsTheEmptyQueryWithoutASelectedRow) {
   testing::FakeControls list;
-  list.ShowPaths({"/home/user/.cache"});
+  list.ShowPaths({testing::SystemPath("/home/user/.cache")});
   list.selectedRow = -1;
   testing::RecordingWebView webView;
   SearchOnWeb(list, webView);

@@ -8,6 +8,7 @@
 #include "navigation/navigation.h"
 #include "navigation/scoped_environment.h"
 #include "support/front_end_fakes.h"
+#include "support/system_path.h"
 #include "support/temp_tree.h"
 
 namespace appdu {
@@ -18,22 +19,38 @@ using testing::FixedClock;
 using testing::ScopedEnvironment;
 using testing::TempDir;
 
-// A home folder "<tmp>/home/user" with application data below it:
-//   <tmp>/home/user/.cache/big (3000 bytes), <tmp>/home/user/.config (10 bytes)
-//   <tmp>/home/other (1 byte)
+// A profile "<tmp>/home/user" with application data where the system keeps
+// it: in the profile itself on POSIX, in its "AppData" folder on Windows. The
+// data folder holds .cache/big (3000 bytes) and .config (10 bytes); "other"
+// (1 byte) is beside it.
+#ifdef _WIN32
+const std::string kProfileVariable = "USERPROFILE";
+const std::string kData = "/home/user/AppData";
+const std::string kOther = "/home/user/other";
+const std::string kUp = "/home/user";
+const std::string kUpUp = "/home";
+#else
+const std::string kProfileVariable = "HOME";
+const std::string kData = "/home/user";
+const std::string kOther = "/home/other";
+const std::string kUp = "/home";
+const std::string kUpUp = "";
+#endif
+
 class NavigationSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.MakeFolder("home/user/.cache/big");
-    tree_.MakeFile("home/user/.cache/big/blob", 3000);
-    tree_.MakeFolder("home/user/.config");
-    tree_.MakeFile("home/user/.config/settings", 10);
-    tree_.MakeFolder("home/other");
-    tree_.MakeFile("home/other/file", 1);
-    ScopedEnvironment::Replace({"HOME=" + tree_.path() + "/home/user"});
+    tree_.MakeFolder(kData + "/.cache/big");
+    tree_.MakeFile(kData + "/.cache/big/blob", 3000);
+    tree_.MakeFolder(kData + "/.config");
+    tree_.MakeFile(kData + "/.config/settings", 10);
+    tree_.MakeFolder(kOther);
+    tree_.MakeFile(kOther + "/file", 1);
+    ScopedEnvironment::Replace({kProfileVariable + "=" + Tree("/home/user")});
   }
 
-  Text Tree(const std::string& relative) const { return tree_.path() + relative; }
+  // A path below the temporary folder, with the system's separators.
+  Text Tree(const std::string& relative) const { return testing::SystemPath(tree_.path() + relative); }
 
   ScopedEnvironment savedEnvironment_;
   TempDir tree_;
@@ -44,32 +61,32 @@ class NavigationSequenceTest : public ::testing::Test {
 
 TEST_F(NavigationSequenceTest, UpTwiceFromTheHomeFolder) {
   ListFolder(session_, HomeFolder());
-  EXPECT_EQ(session_.currentFolder, Tree("/home/user/"));
-  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree("/home/user/.cache"), Tree("/home/user/.config")}));
+  EXPECT_EQ(session_.currentFolder, Tree(kData + "/"));
+  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree(kData + "/.cache"), Tree(kData + "/.config")}));
 
   ListParentFolder(session_);
-  EXPECT_EQ(session_.currentFolder, Tree("/home/"));
-  EXPECT_EQ(controls_.panes[kFolderPane], Tree("/home/"));
-  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree("/home/user"), Tree("/home/other")}));
+  EXPECT_EQ(session_.currentFolder, Tree(kUp + "/"));
+  EXPECT_EQ(controls_.panes[kFolderPane], Tree(kUp + "/"));
+  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree(kData), Tree(kOther)}));
 
   ListParentFolder(session_);
-  EXPECT_EQ(session_.currentFolder, Tree("/"));
-  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree("/home")}));
+  EXPECT_EQ(session_.currentFolder, Tree(kUpUp + "/"));
+  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree(kUp)}));
 }
 
 TEST_F(NavigationSequenceTest, DownListsTheRowTextThenUpListsItsParent) {
   ListFolder(session_, HomeFolder());
-  ASSERT_EQ(controls_.CellText(0, kPathColumn), Tree("/home/user/.cache"));
+  ASSERT_EQ(controls_.CellText(0, kPathColumn), Tree(kData + "/.cache"));
   controls_.selectedRow = 0;
 
   ListSelectedFolder(session_);
-  EXPECT_EQ(session_.currentFolder, Tree("/home/user/.cache"));
-  EXPECT_EQ(controls_.panes[kFolderPane], Tree("/home/user/.cache"));
-  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree("/home/user/.cache/big")}));
+  EXPECT_EQ(session_.currentFolder, Tree(kData + "/.cache"));
+  EXPECT_EQ(controls_.panes[kFolderPane], Tree(kData + "/.cache"));
+  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree(kData + "/.cache/big")}));
 
   ListParentFolder(session_);
-  EXPECT_EQ(session_.currentFolder, Tree("/home/user/"));
-  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree("/home/user/.cache"), Tree("/home/user/.config")}));
+  EXPECT_EQ(session_.currentFolder, Tree(kData + "/"));
+  EXPECT_EQ(controls_.Paths(), (std::vector<Text>{Tree(kData + "/.cache"), Tree(kData + "/.config")}));
 }
 
 TEST_F(NavigationSequenceTest, DownWithoutASelectedRowDoesNothing) {
@@ -79,7 +96,7 @@ TEST_F(NavigationSequenceTest, DownWithoutASelectedRowDoesNothing) {
   controls_.selectedRow = -1;
 
   ListSelectedFolder(session_);
-  EXPECT_EQ(session_.currentFolder, Tree("/home/user/"));
+  EXPECT_EQ(session_.currentFolder, Tree(kData + "/"));
   EXPECT_EQ(controls_.rowsRemoved, removals);
   EXPECT_EQ(controls_.rows, rows);
   EXPECT_EQ(session_.listingsStarted, 1u);
@@ -89,7 +106,7 @@ TEST_F(NavigationSequenceTest, UpFromTheRootListsTheEmptyTextEveryTime) {
   // Listing the root would measure the whole machine: stop each listing at
   // its first pump, after the folder and the status bar have been set.
   SetPumpHook([this] { session_.stopRequested = true; });
-  session_.currentFolder = "/";
+  session_.currentFolder = testing::SystemPath("/");
   for (int time = 1; time <= 2; ++time) {
     controls_.panes[kFolderPane] = "unchanged";
     ListParentFolder(session_);

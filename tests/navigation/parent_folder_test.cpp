@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/navigation.h"
+#include "support/system_path.h"
 
 namespace appdu {
 namespace {
@@ -26,7 +27,9 @@ TEST(ParentFolderTest, CutsAfterTheLastSeparatorBeforeOneTrailingSeparator) {
       {"/data/\xC2\xB7\xBE\xB6/cache", "/data/\xC2\xB7\xBE\xB6/"},
       {"/data/\xC2\xB7\xBE\xB6", "/data/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParentFolder(c.path), c.parent) << "path \"" << c.path << "\"";
+  for (const auto& c : cases)
+    EXPECT_EQ(ParentFolder(testing::SystemPath(c.path)), testing::SystemPath(c.parent))
+        << "path \"" << c.path << "\"";
 }
 
 }  // namespace

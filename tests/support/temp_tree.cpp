@@ -102,6 +102,11 @@ void TempDir::MakeDeepChain(const std::string& relative, int depth, int every) c
   close(fd);
 }
 
+void TempDir::Remove(const std::string& relative) const {
+  const std::string command = "rm -rf " + Quoted(*this / relative);
+  Check(std::system(command.c_str()) == 0, command);
+}
+
 void TempDir::SetModified(const std::string& relative, std::int64_t secondsSinceEpoch) const {
   struct timespec times[2];
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(secondsSinceEpoch);
@@ -126,6 +131,8 @@ std::int64_t TotalWithoutFollowingLinks(const std::string& path) {
 void RunOrFail(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+bool RunningUnderWine() { return false; }
 
 bool DropRootForNobody() {
   constexpr gid_t kNogroup = 65534;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/system_path.h"
+
 namespace appdu::testing {
 
 class TempDir {
@@ -14,10 +16,10 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The folder's absolute path, without a trailing "/".
+  // The folder's absolute path, without a trailing separator.
   const std::string& path() const { return path_; }
-  // path() + "/" + relative.
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+  // path() + "/" + relative, with the system's separator for every "/".
+  std::string operator/(const std::string& relative) const { return SystemPath(path_ + "/" + relative); }
 
   // Creates the folder and any missing parents.
   void MakeFolder(const std::string& relative) const;
@@ -30,6 +32,8 @@ class TempDir {
   // folder gets a file "f" of as many bytes as its level and an empty folder
   // "side"; the deepest folder gets a file "last" of 5 bytes.
   void MakeDeepChain(const std::string& relative, int depth, int every) const;
+  // Removes the entry and, for a folder, all it holds.
+  void Remove(const std::string& relative) const;
   // Sets the last-write time of the entry itself (links are not followed).
   void SetModified(const std::string& relative, std::int64_t secondsSinceEpoch) const;
 
@@ -47,6 +51,10 @@ void RunOrFail(const std::string& command);
 
 // True when the process can read anything regardless of permissions (root).
 bool RunningAsRoot();
+
+// True under Wine, whose folder creation scans the whole parent folder for a
+// name differing only in case: 20,000 new folders in one take minutes there.
+bool RunningUnderWine();
 
 // For a child process of a test: gives up root for the "nobody" user, so that
 // permissions apply. False when that fails.

@@ -12,20 +12,24 @@ int ConsoleControls::AppendRow() {
 }
 
 namespace {
-constexpr std::size_t kBlockSize = 256 * 1024;
-}
+
+constexpr std::size_t kBlockSize = 1 << 20;
+// Starts are 32 bits: 4 GiB of cell texts, far more than any listing writes.
+constexpr std::size_t kMaxBlocks = (std::size_t{1} << 32) / kBlockSize;
+}  // namespace
 
 ConsoleControls::CellSpan ConsoleControls::Keep(const Text& text) {
   if (text.empty()) return {};
-  if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
-    blockSize_ = std::max(kBlockSize, text.size());
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+  if (blocks_.empty() || blockUsed_ + text.size() > kBlockSize) {
+    if (blocks_.size() == kMaxBlocks) return {};
+    blocks_.push_back(std::make_unique<char[]>(std::max(kBlockSize, text.size())));
     blockUsed_ = 0;
   }
-  char* at = blocks_.back().get() + blockUsed_;
-  std::memcpy(at, text.data(), text.size());
+  std::memcpy(blocks_.back().get() + blockUsed_, text.data(), text.size());
+  const CellSpan span{static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize + blockUsed_),
+                      static_cast<std::uint32_t>(text.size())};
   blockUsed_ += text.size();
-  return {at, static_cast<std::uint32_t>(text.size())};
+  return span;
 }
 
 void ConsoleControls::SetCellText(int row, int column, const Text& text) {
@@ -36,7 +40,8 @@ void ConsoleControls::SetCellText(int row, int column, const Text& text) {
 std::string_view ConsoleControls::Cell(std::size_t row, int column) const {
   if (row >= rows_.size() || column < 0 || column >= 4) return {};
   const CellSpan& span = rows_[row][static_cast<std::size_t>(column)];
-  return {span.data, span.length};
+  if (span.length == 0) return {};
+  return {blocks_[span.start / kBlockSize].get() + span.start % kBlockSize, span.length};
 }
 
 Text ConsoleControls::CellText(int row, int column) const {

@@ -19,7 +19,7 @@ class ConsoleControls final : public ListingControls {
   void RemoveAllRows() override {
     rows_.clear();
     blocks_.clear();
-    blockUsed_ = blockSize_ = 0;
+    blockUsed_ = 0;
   }
   int AppendRow() override;
   void SetCellText(int row, int column, const Text& text) override;
@@ -45,8 +45,10 @@ class ConsoleControls final : public ListingControls {
   // Cell texts are kept one after another in large blocks: a wide folder
   // has a hundred thousand rows, and a string per cell would cost more than
   // the texts themselves.
+  // Where a cell's text starts, counting every block as kBlockSize long (a
+  // text longer than a block has a block of its own), and its length.
   struct CellSpan {
-    const char* data = nullptr;
+    std::uint32_t start = 0;
     std::uint32_t length = 0;
   };
   CellSpan Keep(const Text& text);
@@ -56,7 +58,6 @@ class ConsoleControls final : public ListingControls {
   std::vector<std::array<CellSpan, 4>> rows_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockUsed_ = 0;
-  std::size_t blockSize_ = 0;
   std::int32_t maximum_ = 100;
   std::int32_t position_ = 0;
 };

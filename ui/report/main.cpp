@@ -10,7 +10,9 @@
 #include "encoding/native_name.h"
 #include "navigation/navigation.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/console_output.h"
 #include "ui/report/console_controls.h"
 #include "ui/report/folder_argument.h"
 #include "ui/report/report_output.h"
@@ -36,8 +38,9 @@ int main(int argc, char** argv) {
   bool haveFolder = false;
   appdu::platform::NativePath folder;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  const std::vector<std::string> arguments = appdu::platform::CommandLineArguments(argc, argv);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument == "--json") {
@@ -84,20 +87,29 @@ int main(int argc, char** argv) {
                             figures[i].size,
                             figures[i].modified};
   };
+  bool written = true;
   if (json) {
-    // One line at a time through one buffer: nothing of a row is copied.
-    std::string line;
+    // Whole lines, handed on a block at a time: nothing of a row is kept.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string block;
     for (std::size_t i = 0; i < figures.size(); ++i) {
-      line.clear();
-      appdu::AppendJsonLine(rowAt(i), line);
-      std::fwrite(line.data(), 1, line.size(), stdout);
+      appdu::AppendJsonLine(rowAt(i), block);
+      if (block.size() >= kBlock) {
+        written = appdu::platform::WriteStandardOutput(block) && written;
+        block.clear();
+      }
     }
+    written = appdu::platform::WriteStandardOutput(block) && written;
   } else {
     std::vector<appdu::ReportRow> rows;
     rows.reserve(figures.size());
     for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
-    const std::string table = appdu::Table(rows);
-    std::fwrite(table.data(), 1, table.size(), stdout);
+    written = appdu::platform::WriteStandardOutput(appdu::Table(rows));
+  }
+  // A report cut short (a full disk, a closed pipe) is not a success.
+  if (!written) {
+    std::fputs("appdu-report: the report could not be written\n", stderr);
+    return 1;
   }
   return 0;
 }

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs the Windows appdu-report.exe under Wine on a real tree and checks what
+it prints: Windows paths, exact sizes, names that code page 936 lacks (given
+on the command line and found in the tree), the table's bytes, the default
+folder and the bad-argument rules.
+
+usage: report_windows_test.py WINE appdu-report.exe
+The caller provides the Wine prefix and session (scripts/test-windows.sh).
+Output goes to files, never to pipes: a Wine service started on the way may
+hold a pipe open for good.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+WINE, REPORT = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def windows_path(path):
+    """The path as Windows programs under Wine see it (drive Z: is /)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def run(arguments, scratch):
+    out_path = os.path.join(scratch, "stdout")
+    err_path = os.path.join(scratch, "stderr")
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        code = subprocess.run([WINE, REPORT, *arguments], stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              timeout=300).returncode
+    with open(out_path, "rb") as out, open(err_path, "rb") as err:
+        return code, out.read(), err.read()
+
+
+def json_rows(arguments, scratch):
+    code, out, err = run(["--json", *arguments], scratch)
+    check(code == 0, f"exit code {code} for {arguments}: {err!r}")
+    return [json.loads(line) for line in out.decode().splitlines()]
+
+
+def write(root, relative, size, sparse=False):
+    path = os.path.join(root, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        if sparse:
+            f.truncate(size)
+        else:
+            f.write(b"x" * size)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch, tempfile.TemporaryDirectory() as root:
+        # 路径 (in code page 936), cat🐱 and सब (not in it), a 3 GiB sparse file.
+        write(root, "路径/a", 5000)
+        write(root, "路径/deeper/still/b", 1234)
+        write(root, "cat🐱/सब/x", 777)
+        write(root, "big/huge", 3 << 30, sparse=True)
+        os.makedirs(os.path.join(root, "empty"))
+        write(root, "not-a-folder", 99)
+
+        rows = json_rows([windows_path(root)], scratch)
+        expected = [("big", 3 << 30), ("路径", 6234), ("cat🐱", 777), ("empty", 0)]
+        check([(row["path"], row["size"]) for row in rows] ==
+              [(windows_path(root) + "\\" + name, size) for name, size in expected],
+              f"rows of the tree: {rows}")
+        check([row["rank"] for row in rows] == [1, 2, 3, 4], f"ranks: {rows}")
+        check(rows and rows[0]["size_text"] == "3GB", f"size text past 32 bits: {rows[:1]}")
+
+        # A folder argument that code page 936 lacks reaches the program whole.
+        emoji = windows_path(os.path.join(root, "cat🐱"))
+        rows = json_rows([emoji], scratch)
+        check([(row["path"], row["size"]) for row in rows] == [(emoji + "\\सब", 777)],
+              f"rows below the emoji folder: {rows}")
+
+        # The table, redirected: UTF-8 with "\n" line ends, the header in Chinese.
+        code, out, err = run([windows_path(root)], scratch)
+        check(code == 0, f"table exit code {code}: {err!r}")
+        table = out.decode("utf-8")
+        check(b"\r" not in out, "the table has no \\r")
+        check(table.splitlines()[0].split() == ["索引", "路径", "修改时间", "大小"], f"header: {table!r}")
+        check("\\路径 " in table and "\\cat🐱 " in table, f"names in the table: {table!r}")
+
+        # No argument: the profile's AppData folder, as Windows writes it.
+        rows = json_rows([], scratch)
+        names = sorted(row["path"].rsplit("\\", 1)[-1] for row in rows)
+        check(names == ["Local", "LocalLow", "Roaming"], f"AppData rows: {rows}")
+        check(all(row["path"].startswith("C:\\") and "\\AppData\\" in row["path"] for row in rows),
+              f"AppData paths: {rows}")
+
+        # Bad arguments: a message and exit code 2, nothing on standard output.
+        for arguments in (["--bogus"], [windows_path(root), windows_path(root)]):
+            code, out, err = run(arguments, scratch)
+            check(code == 2 and out == b"" and b"usage:" in err, f"{arguments}: {code} {out!r} {err!r}")
+
+    if failures:
+        print(f"{len(failures)} failure(s)")
+        sys.exit(1)
+    print("ok")
+
+
+main()
