@@ -1,7 +1,7 @@
 #pragma once
 
-// Narrow access to the file system. Paths here are native bytes (what the OS
-// takes); callers convert texts with NativeFromText. Paths longer than the
+// Narrow access to the file system. Paths here are NativePath values (what
+// the OS takes); callers convert texts with NativeFromText. Paths longer than the
 // OS's own limit are followed component by component, so nothing is dropped.
 
 #include <cstdint>

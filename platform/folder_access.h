@@ -73,7 +73,7 @@ struct FolderContents {
   std::uint64_t fileBytes = 0;
 };
 
-// Opens the folder at `path` (native bytes, any length), following a link at
+// Opens the folder at `path` (any length), following a link at
 // its end, as a user who types the path would. kNoFolder when it cannot.
 FolderHandle OpenFolder(const NativePath& path);
 
