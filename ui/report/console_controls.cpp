@@ -1,6 +1,7 @@
 #include "ui/report/console_controls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
 // Starts are 32 bits: 4 GiB of cell texts, far more than any listing writes.
-constexpr std::size_t kMaxBlocks = (std::size_t{1} << 32) / kBlockSize;
+constexpr std::size_t kMaxBlocks = static_cast<std::size_t>((std::uint64_t{1} << 32) / kBlockSize);
 }  // namespace
 
 ConsoleControls::CellSpan ConsoleControls::Keep(const Text& text) {
