@@ -20,7 +20,8 @@ class NativePath {
   NativePath() = default;
   explicit NativePath(std::string bytes) : bytes_(std::move(bytes)) {}
   explicit NativePath(std::string_view bytes) : bytes_(bytes) {}
-  explicit NativePath(const char* bytes) : bytes_(bytes) {}
+  // A null pointer (an absent C string) is the empty path.
+  explicit NativePath(const char* bytes) : bytes_(bytes != nullptr ? bytes : "") {}
 
   // The path's bytes, without a terminator of their own.
   const std::string& bytes() const& { return bytes_; }

@@ -28,6 +28,15 @@ std::string Native(std::string_view text) { return NativeFromText(text).bytes();
 // The text of native bytes.
 Text FromNative(std::string_view native) { return TextFromNative(NativePath(native)); }
 
+TEST(NativeNames, APathKeepsItsBytesExactly) {
+  const std::string bytes("a\0\xFF/\xE8\xB7\xAF", 7);
+  EXPECT_EQ(NativePath(bytes).bytes(), bytes);
+  EXPECT_EQ(NativePath(std::string_view(bytes)), NativePath(bytes));
+  EXPECT_TRUE(NativePath(static_cast<const char*>(nullptr)).empty());
+  EXPECT_LT(NativePath("a"), NativePath("b"));
+  EXPECT_NE(NativePath("a"), NativePath("a/"));
+}
+
 TEST(NativeNames, AsciiAndCjkBecomeCodePage936) {
   EXPECT_EQ(FromNative("Local"), "Local");
   EXPECT_EQ(FromNative("路径"), "\xC2\xB7\xBE\xB6");
