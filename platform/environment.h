@@ -33,14 +33,14 @@ void KeepStartEnvironment();
 std::optional<NativePath> EnvironmentVariable(std::string_view name);
 
 // The folder that holds the running program file, without a trailing
-// separator; the empty text when it cannot be found.
+// separator; the empty path when it cannot be found.
 NativePath ExecutableFolder();
 
 // Which half of the shell-folder store a value is read from.
 enum class ShellFolderScope { PerUser, PerMachine };
 
 // The shell-folder store's value for a lower-cased folder name such as
-// "local appdata" or "my music"; the empty text when the store holds none.
+// "local appdata" or "my music"; the empty path when the store holds none.
 NativePath ShellFolderValue(ShellFolderScope scope, std::string_view lowerName);
 
 }  // namespace appdu::platform

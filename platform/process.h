@@ -20,7 +20,7 @@ bool SetCurrentFolder(const NativePath& folder);
 bool SetEnvironmentVariable(std::string_view name, const NativePath& value);
 
 // A new, empty folder of our own among the temporary files, readable by this
-// user only; the empty text when none can be made.
+// user only; the empty path when none can be made.
 NativePath MakePrivateFolder();
 
 // Removes a folder that MakePrivateFolder made, with everything in it.
