@@ -34,7 +34,7 @@ class FileListVisitor final : public OrderedTreeVisitor {
     if (patterns_.empty() || files.empty()) return true;
     TextList names;
     names.reserve(files.size());
-    for (const platform::FileRecord& file : files) names.push_back(TextFromNative(file.name));
+    for (const platform::FileRecord& file : files) names.push_back(TextFromNativeName(file.name));
     for (const Text& pattern : patterns_) {
       for (const Text& name : names) {
         if (!WildcardMatch(pattern, name)) continue;
@@ -48,7 +48,7 @@ class FileListVisitor final : public OrderedTreeVisitor {
   bool EnterFolder(std::string_view name) override {
     if (!recursive_) return false;
     baseLengths_.push_back(base_.size());
-    base_ += TextFromNative(name);
+    base_ += TextFromNativeName(name);
     base_ += kPathSeparator;
     return true;
   }
@@ -92,7 +92,7 @@ Text FindEntry(const Text& searchPath, EntryFilter filter, SearchHandle& handle)
   while (handle.next < handle.entries.size()) {
     const platform::DirectoryEntry& entry = handle.entries[handle.next++];
     if (!Accepts(filter, entry)) continue;
-    Text name = TextFromNative(entry.name);
+    Text name = TextFromNativeName(entry.name);
     if (WildcardMatch(handle.pattern, name)) return name;
   }
   handle = SearchHandle{};

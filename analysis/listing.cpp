@@ -24,7 +24,7 @@ class OpenParentFolder {
   const OpenedFolder& Of(const Text& path, std::string& name) {
     const std::size_t separator = path.rfind(platform::kPathSeparator);
     const Text parent = separator == Text::npos ? Text() : path.substr(0, separator + 1);
-    name = NativeFromText(std::string_view(path).substr(separator == Text::npos ? 0 : separator + 1));
+    name = NativeNameFromText(std::string_view(path).substr(separator == Text::npos ? 0 : separator + 1));
     if (!opened_ || parent != parent_) {
       platform::CloseFolder(open_.handle);
       open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? Text(".") : parent));

@@ -303,7 +303,7 @@ Measurement MeasurementOf(const platform::EntryStatus& entry) {
 
 }  // namespace
 
-OpenedFolder OpenFolderForMeasuring(const std::string& path) {
+OpenedFolder OpenFolderForMeasuring(const platform::NativePath& path) {
   OpenedFolder folder;
   folder.handle = platform::OpenFolder(path);
   if (folder.handle == kNoFolder) return folder;
@@ -375,7 +375,7 @@ std::optional<Measurement> FolderMeasurer::MeasureEntry(const OpenedFolder& pare
   return MeasureOpened(handle, *status, afterEach);
 }
 
-std::optional<Measurement> FolderMeasurer::MeasurePath(const std::string& path,
+std::optional<Measurement> FolderMeasurer::MeasurePath(const platform::NativePath& path,
                                                        const std::function<bool()>& afterEach) {
   const OpenedFolder root = OpenFolderForMeasuring(path);
   if (root.handle == kNoFolder) return Measurement{};
@@ -447,7 +447,7 @@ std::optional<Measurement> FolderMeasurer::MeasureOpened(FolderHandle handle, co
   return Measurement{static_cast<std::int64_t>(walk.Bytes()), status.lastWrite};
 }
 
-bool WalkInOrder(const std::string& path, OrderedTreeVisitor& visitor) {
+bool WalkInOrder(const platform::NativePath& path, OrderedTreeVisitor& visitor) {
   const OpenedFolder root = OpenFolderForMeasuring(path);
   if (root.handle == kNoFolder) return true;
   const std::optional<FolderStatus> status = platform::StatFolder(root.handle);

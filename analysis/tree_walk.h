@@ -26,6 +26,7 @@
 
 #include "platform/clock.h"
 #include "platform/folder_access.h"
+#include "platform/native_path.h"
 
 namespace appdu {
 
@@ -48,7 +49,7 @@ struct OpenedFolder {
 
 // Opens a folder to measure its entries; the handle is kNoFolder when it
 // cannot be opened. The caller closes it with platform::CloseFolder.
-OpenedFolder OpenFolderForMeasuring(const std::string& path);
+OpenedFolder OpenFolderForMeasuring(const platform::NativePath& path);
 
 // How many threads a walk uses by default: one per core.
 unsigned DefaultWalkThreads();
@@ -79,7 +80,8 @@ class FolderMeasurer {
 
   // Measures the folder at `path`, following a link at its end as a typed
   // path is followed.
-  std::optional<Measurement> MeasurePath(const std::string& path, const std::function<bool()>& afterEach);
+  std::optional<Measurement> MeasurePath(const platform::NativePath& path,
+                                         const std::function<bool()>& afterEach);
 
  private:
   std::optional<Measurement> MeasureOpened(platform::FolderHandle handle,
@@ -118,6 +120,6 @@ class OrderedTreeVisitor {
 // the calling thread, depth-first in pre-order: a folder's files, then each
 // subfolder's subtree in directory order. Returns false when the visitor
 // stopped it.
-bool WalkInOrder(const std::string& path, OrderedTreeVisitor& visitor);
+bool WalkInOrder(const platform::NativePath& path, OrderedTreeVisitor& visitor);
 
 }  // namespace appdu

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argv[1];
-  const appdu::Text folder = appdu::TextFromNative(argv[2]);
+  const appdu::Text folder = appdu::TextFromNative(appdu::platform::NativePath(argv[2]));
   std::int64_t total = 0;
   if (mode == "per-path") {
     appdu::TextList subfolders;

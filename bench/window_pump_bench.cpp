@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
-  const appdu::Text folder = appdu::TextFromNative(argv[1]);
+  const appdu::Text folder = appdu::TextFromNative(appdu::platform::NativePath(argv[1]));
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   appdu::bench::SilentControls controls;
   appdu::platform::SystemClock clock;

@@ -71,7 +71,7 @@ bool IsAscii(std::string_view bytes) {
 
 }  // namespace
 
-Text TextFromNative(std::string_view native) {
+Text TextFromNativeName(std::string_view native) {
   if (IsAscii(native)) return Text(native);
   const GbkTables& tables = Tables();
   Text text;
@@ -98,7 +98,7 @@ Text TextFromNative(std::string_view native) {
   return text;
 }
 
-std::string NativeFromText(std::string_view text) {
+std::string NativeNameFromText(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
   const GbkTables& tables = Tables();
   std::string native;
@@ -136,8 +136,14 @@ std::string NativeFromText(std::string_view text) {
   return native;
 }
 
+Text TextFromNative(const platform::NativePath& native) { return TextFromNativeName(native.bytes()); }
+
+platform::NativePath NativeFromText(std::string_view text) {
+  return platform::NativePath(NativeNameFromText(text));
+}
+
 std::string DisplayUtf8FromText(std::string_view text) {
-  const std::string native = NativeFromText(text);
+  const std::string native = NativeNameFromText(text);
   if (IsAscii(native)) return native;
   std::string display;
   display.reserve(native.size());

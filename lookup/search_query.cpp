@@ -45,7 +45,7 @@ std::optional<Text> DisplayedName(const Text& path) {
   const std::size_t start = LastComponentStart(path);
   if (start >= path.size()) return std::nullopt;
   Text name = path.substr(start);
-  if (name.size() + 1 > kTitleBufferSize && NativeFromText(name).size() + 1 > kTitleBufferSize) {
+  if (name.size() + 1 > kTitleBufferSize && NativeNameFromText(name).size() + 1 > kTitleBufferSize) {
     return std::nullopt;
   }
   return name;

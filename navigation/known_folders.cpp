@@ -78,7 +78,7 @@ Text LowerCased(std::string_view text) {
 // The environment variable of that name ignoring case; a variable set to
 // the empty value counts as missing.
 std::optional<Text> EnvironmentText(std::string_view name) {
-  std::optional<std::string> value = platform::EnvironmentVariable(NativeFromText(name));
+  std::optional<platform::NativePath> value = platform::EnvironmentVariable(NativeNameFromText(name));
   if (!value || value->empty()) return std::nullopt;
   return TextFromNative(*value);
 }
@@ -118,7 +118,7 @@ Text ResolveKnownFolder(int index) {
   const bool perMachine = LowerCased(std::string_view(name).substr(0, 6)) == "common";
   return TextFromNative(platform::ShellFolderValue(
       perMachine ? platform::ShellFolderScope::PerMachine : platform::ShellFolderScope::PerUser,
-      NativeFromText(name)));
+      NativeNameFromText(name)));
 }
 
 Text HomeFolder() { return ResolveKnownFolder(kUserProfileRow) + platform::kProfileDataSuffix; }

@@ -1,12 +1,14 @@
 #pragma once
 
 // Narrow access to the process environment and the per-user folder settings.
-// Names and values here are native bytes; callers convert texts with
-// NativeFromText and TextFromNative.
+// Names are native bytes (callers convert texts with NativeNameFromText);
+// values are native paths, converted with TextFromNative.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/native_path.h"
 
 namespace appdu::platform {
 
@@ -28,17 +30,17 @@ void KeepStartEnvironment();
 // The value of the environment variable whose name equals `name` ignoring
 // ASCII letter case (the first such variable); nothing when there is none.
 // A variable set to the empty value is returned as the empty value.
-std::optional<std::string> EnvironmentVariable(std::string_view name);
+std::optional<NativePath> EnvironmentVariable(std::string_view name);
 
 // The folder that holds the running program file, without a trailing
-// separator; the empty text when it cannot be found.
-std::string ExecutableFolder();
+// separator; the empty path when it cannot be found.
+NativePath ExecutableFolder();
 
 // Which half of the shell-folder store a value is read from.
 enum class ShellFolderScope { PerUser, PerMachine };
 
 // The shell-folder store's value for a lower-cased folder name such as
-// "local appdata" or "my music"; the empty text when the store holds none.
-std::string ShellFolderValue(ShellFolderScope scope, std::string_view lowerName);
+// "local appdata" or "my music"; the empty path when the store holds none.
+NativePath ShellFolderValue(ShellFolderScope scope, std::string_view lowerName);
 
 }  // namespace appdu::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// Narrow access to the file system. Paths here are native bytes (what the OS
-// takes); callers convert texts with NativeFromText. Paths longer than the
+// Narrow access to the file system. Paths here are NativePath values (what
+// the OS takes); callers convert texts with NativeFromText. Paths longer than the
 // OS's own limit are followed component by component, so nothing is dropped.
 
 #include <cstdint>
@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+
 namespace appdu::platform {
 
 struct DirectoryEntry {
+  // One name, not a path (see FolderContents).
   std::string name;
   // A directory, or a link whose target is a directory.
   bool isFolder = false;
@@ -19,17 +22,17 @@ struct DirectoryEntry {
 
 // Every entry of a folder except "." and "..", in the order the OS returns
 // them. False (and no entries) when the folder cannot be read.
-bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
+bool ReadDirectory(const NativePath& folder, std::vector<DirectoryEntry>& entries);
 
 // The size recorded for the entry itself (a link counts its own size); the
 // file is never opened. Nothing when there is no entry.
-std::optional<std::uint64_t> EntrySize(const std::string& path);
+std::optional<std::uint64_t> EntrySize(const NativePath& path);
 
 // Last-write time of the entry itself, in seconds since 1970-01-01 UTC.
-std::optional<std::int64_t> LastWriteTime(const std::string& path);
+std::optional<std::int64_t> LastWriteTime(const NativePath& path);
 
 // True when an entry (of any kind, a broken link included) exists at the path.
-bool PathExists(const std::string& path);
+bool PathExists(const NativePath& path);
 
 // What a path names, links followed as a path a user typed is.
 enum class PathKind {
@@ -52,6 +55,6 @@ struct PathCheck {
   std::string problem;
 };
 
-PathCheck CheckPath(const std::string& path);
+PathCheck CheckPath(const NativePath& path);
 
 }  // namespace appdu::platform

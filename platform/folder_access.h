@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/native_path.h"
 
 namespace appdu::platform {
 
@@ -56,7 +57,10 @@ struct FileRecord {
   EntryKind kind = EntryKind::File;
 };
 
-// One folder's entries, "." and ".." left out.
+// One folder's entries, "." and ".." left out. Names are native bytes kept as
+// plain strings rather than NativePath: each is one component, handed back
+// only relative to its open folder (OpenChildFolder, StatEntry), never used
+// as a path by itself, and a walk keeps millions of them.
 struct FolderContents {
   // The names of the real folders, in the order the OS returns them.
   std::vector<std::string> subfolders;
@@ -69,9 +73,9 @@ struct FolderContents {
   std::uint64_t fileBytes = 0;
 };
 
-// Opens the folder at `path` (native bytes, any length), following a link at
+// Opens the folder at `path` (any length), following a link at
 // its end, as a user who types the path would. kNoFolder when it cannot.
-FolderHandle OpenFolder(const std::string& path);
+FolderHandle OpenFolder(const NativePath& path);
 
 // Opens the folder `name` of an open folder, without following a link:
 // kNoFolder when `name` is a link, not a folder, gone or unreadable.

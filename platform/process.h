@@ -2,25 +2,28 @@
 
 // Narrow access to the running process, for the window's start-up.
 
-#include <string>
+#include <string_view>
+
+#include "platform/native_path.h"
 
 namespace appdu::platform {
 
 // True when the process runs with the superuser's rights.
 bool RunningAsSuperuser();
 
-// Makes `folder` (native bytes) the process's current folder; false when it
+// Makes `folder` the process's current folder; false when it
 // cannot be entered.
-bool SetCurrentFolder(const std::string& folder);
+bool SetCurrentFolder(const NativePath& folder);
 
-// Sets a variable of the process's own environment.
-bool SetEnvironmentVariable(const std::string& name, const std::string& value);
+// Sets a variable of the process's own environment. Values are native bytes
+// like the ones EnvironmentVariable returns: the folders a program is told.
+bool SetEnvironmentVariable(std::string_view name, const NativePath& value);
 
 // A new, empty folder of our own among the temporary files, readable by this
-// user only; the empty text when none can be made.
-std::string MakePrivateFolder();
+// user only; the empty path when none can be made.
+NativePath MakePrivateFolder();
 
 // Removes a folder that MakePrivateFolder made, with everything in it.
-void RemovePrivateFolder(const std::string& folder);
+void RemovePrivateFolder(const NativePath& folder);
 
 }  // namespace appdu::platform

@@ -19,7 +19,7 @@ Text SelectedPath(const ListingControls& list) {
 
 bool RevealInFileManager(const Text& path) {
   if (path.empty()) return false;
-  const std::string native = NativeFromText(path);
+  const platform::NativePath native = NativeFromText(path);
   if (!platform::PathExists(native)) return false;
   return platform::ShowInFileManager(native);
 }

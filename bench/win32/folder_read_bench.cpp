@@ -268,9 +268,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: folder_read_bench.exe FOLDER [ROUNDS]\n");
     return 2;
   }
-  const std::string root = argv[1];
+  const appdu::platform::NativePath root(argv[1]);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-  const std::optional<std::wstring> extended = appdu::platform::win32::ExtendedPath(root);
+  const std::optional<std::wstring> extended = appdu::platform::win32::ExtendedPath(root.bytes());
   if (!extended) return 2;
 
   struct Way {

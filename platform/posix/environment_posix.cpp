@@ -141,17 +141,17 @@ void KeepStartEnvironment() {
   kept.kept = true;
 }
 
-std::optional<std::string> EnvironmentVariable(std::string_view name) {
+std::optional<NativePath> EnvironmentVariable(std::string_view name) {
   for (char** entry = EnvironmentForPrograms(); *entry != nullptr; ++entry) {
     std::string_view pair(*entry);
     std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
-    if (EqualIgnoringAsciiCase(pair.substr(0, equals), name)) return std::string(pair.substr(equals + 1));
+    if (EqualIgnoringAsciiCase(pair.substr(0, equals), name)) return NativePath(pair.substr(equals + 1));
   }
   return std::nullopt;
 }
 
-std::string ExecutableFolder() {
+NativePath ExecutableFolder() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -159,7 +159,7 @@ std::string ExecutableFolder() {
     if (static_cast<std::size_t>(length) < buffer.size()) {
       std::string path(buffer.data(), static_cast<std::size_t>(length));
       std::size_t slash = path.rfind('/');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash);
+      return slash == std::string::npos ? NativePath() : NativePath(path.substr(0, slash));
     }
     buffer.resize(buffer.size() * 2);
   }
@@ -167,7 +167,7 @@ std::string ExecutableFolder() {
 
 // Linux keeps no per-machine shell folders; the per-user ones are the home
 // folder, the XDG base folders and the XDG user folders.
-std::string ShellFolderValue(ShellFolderScope scope, std::string_view lowerName) {
+static std::string ShellFolderBytes(ShellFolderScope scope, std::string_view lowerName) {
   if (scope != ShellFolderScope::PerUser) return {};
   if (lowerName == "userprofile") return HomeFolderPath();
   if (lowerName == "local appdata") return XdgBaseFolder("XDG_DATA_HOME", ".local/share");
@@ -182,6 +182,10 @@ std::string ShellFolderValue(ShellFolderScope scope, std::string_view lowerName)
   if (lowerName == "my video") return XdgUserFolder("VIDEOS");
   if (lowerName == "templates") return XdgUserFolder("TEMPLATES");
   return {};
+}
+
+NativePath ShellFolderValue(ShellFolderScope scope, std::string_view lowerName) {
+  return NativePath(ShellFolderBytes(scope, lowerName));
 }
 
 }  // namespace appdu::platform

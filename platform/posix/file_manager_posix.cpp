@@ -234,8 +234,8 @@ bool StartDetached(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool ShowInFileManager(const std::string& path) {
-  std::string absolute = AbsolutePath(path);
+bool ShowInFileManager(const NativePath& path) {
+  std::string absolute = AbsolutePath(path.bytes());
   if (absolute.empty()) return false;
   if (ShowOnSessionBus(FileUri(absolute))) return true;
   // No file manager on the bus: open the folder that holds the path instead.

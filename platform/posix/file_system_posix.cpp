@@ -73,9 +73,9 @@ bool LinkStatus(const std::string& path, struct stat& status) {
 
 }  // namespace
 
-bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+bool ReadDirectory(const NativePath& folder, std::vector<DirectoryEntry>& entries) {
   entries.clear();
-  const int fd = posix::OpenDirectory(folder);
+  const int fd = posix::OpenDirectory(folder.bytes());
   if (fd < 0) return false;
   DirectoryReader reader(fd);
   std::string_view name;
@@ -94,24 +94,25 @@ bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   return true;
 }
 
-std::optional<std::uint64_t> EntrySize(const std::string& path) {
+std::optional<std::uint64_t> EntrySize(const NativePath& path) {
   struct stat status;
-  if (path.empty() || !LinkStatus(path, status)) return std::nullopt;
+  if (path.empty() || !LinkStatus(path.bytes(), status)) return std::nullopt;
   return status.st_size < 0 ? 0 : static_cast<std::uint64_t>(status.st_size);
 }
 
-std::optional<std::int64_t> LastWriteTime(const std::string& path) {
+std::optional<std::int64_t> LastWriteTime(const NativePath& path) {
   struct stat status;
-  if (path.empty() || !LinkStatus(path, status)) return std::nullopt;
+  if (path.empty() || !LinkStatus(path.bytes(), status)) return std::nullopt;
   return static_cast<std::int64_t>(status.st_mtim.tv_sec);
 }
 
-bool PathExists(const std::string& path) {
+bool PathExists(const NativePath& path) {
   struct stat status;
-  return !path.empty() && LinkStatus(path, status);
+  return !path.empty() && LinkStatus(path.bytes(), status);
 }
 
-PathCheck CheckPath(const std::string& path) {
+PathCheck CheckPath(const NativePath& nativePath) {
+  const std::string& path = nativePath.bytes();
   PathCheck check;
   if (path.empty()) return check;
   struct stat status;

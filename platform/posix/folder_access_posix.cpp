@@ -44,7 +44,7 @@ constexpr std::array<unsigned long, 22> kVirtualFileSystems = {
 
 }  // namespace
 
-FolderHandle OpenFolder(const std::string& path) { return posix::OpenDirectory(path); }
+FolderHandle OpenFolder(const NativePath& path) { return posix::OpenDirectory(path.bytes()); }
 
 FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name) {
   const std::string entryName(name);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/posix/environment_posix.h"
 #include "platform/process.h"
@@ -11,23 +13,23 @@ namespace appdu::platform {
 
 bool RunningAsSuperuser() { return geteuid() == 0; }
 
-bool SetCurrentFolder(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+bool SetCurrentFolder(const NativePath& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
 
-bool SetEnvironmentVariable(const std::string& name, const std::string& value) {
-  return setenv(name.c_str(), value.c_str(), 1) == 0;
+bool SetEnvironmentVariable(std::string_view name, const NativePath& value) {
+  return setenv(std::string(name).c_str(), value.c_str(), 1) == 0;
 }
 
-std::string MakePrivateFolder() {
+NativePath MakePrivateFolder() {
   std::string base = "/tmp";
   for (char** entry = EnvironmentForPrograms(); *entry != nullptr; ++entry) {
     const std::string pair(*entry);
     if (pair.starts_with("TMPDIR=/")) base = pair.substr(7);
   }
   std::string pattern = base + "/appdu-XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  return mkdtemp(pattern.data()) != nullptr ? NativePath(std::move(pattern)) : NativePath();
 }
 
-void RemovePrivateFolder(const std::string& folder) {
+void RemovePrivateFolder(const NativePath& folder) {
   if (folder.empty()) return;
   // Deepest entries first; links are removed, never followed.
   nftw(

@@ -122,17 +122,17 @@ void KeepStartEnvironment() {
   kept.kept = true;
 }
 
-std::optional<std::string> EnvironmentVariable(std::string_view name) {
+std::optional<NativePath> EnvironmentVariable(std::string_view name) {
   std::optional<std::wstring> wideName = win32::WideFromNative(name);
   if (!wideName || wideName->empty()) return std::nullopt;
   const std::vector<std::wstring> environment = LookupEnvironment();
   std::size_t valueAt = 0;
   const std::wstring* found = FindVariable(environment, *wideName, valueAt);
   if (found == nullptr) return std::nullopt;
-  return win32::NativeFromWide(std::wstring_view(*found).substr(valueAt));
+  return NativePath(win32::NativeFromWide(std::wstring_view(*found).substr(valueAt)));
 }
 
-std::string ExecutableFolder() {
+NativePath ExecutableFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -144,15 +144,16 @@ std::string ExecutableFolder() {
     path.resize(path.size() * 2);
   }
   const std::size_t backslash = path.rfind(L'\\');
-  return backslash == std::wstring::npos ? std::string() : win32::NativeFromWide(path.substr(0, backslash));
+  return backslash == std::wstring::npos ? NativePath()
+                                         : NativePath(win32::NativeFromWide(path.substr(0, backslash)));
 }
 
-std::string ShellFolderValue(ShellFolderScope scope, std::string_view lowerName) {
+NativePath ShellFolderValue(ShellFolderScope scope, std::string_view lowerName) {
   std::optional<std::wstring> valueName = win32::WideFromNative(lowerName);
   if (!valueName || valueName->empty()) return {};
   HKEY root = scope == ShellFolderScope::PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   std::optional<std::wstring> value = RegistryText(root, kShellFoldersKey, *valueName);
-  return value ? win32::NativeFromWide(*value) : std::string();
+  return value ? NativePath(win32::NativeFromWide(*value)) : NativePath();
 }
 
 }  // namespace appdu::platform

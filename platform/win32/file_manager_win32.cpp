@@ -7,9 +7,9 @@
 
 namespace appdu::platform {
 
-bool ShowInFileManager(const std::string& path) {
+bool ShowInFileManager(const NativePath& path) {
   // The shell takes plain absolute paths, not the extended-length form.
-  std::optional<std::wstring> wide = win32::PlainAbsolutePath(path);
+  std::optional<std::wstring> wide = win32::PlainAbsolutePath(path.bytes());
   if (!wide || path.empty()) return false;
   PIDLIST_ABSOLUTE item = ILCreateFromPathW(wide->c_str());
   if (item == nullptr) return false;

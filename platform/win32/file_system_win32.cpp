@@ -12,9 +12,9 @@ namespace {
 // The entry's own attributes, size and times; a link is not followed. A file
 // that another program holds open without sharing (a page file) cannot be
 // asked directly; its entry in the parent's listing still says it all.
-bool EntryData(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+bool EntryData(const NativePath& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   if (path.empty()) return false;
-  std::optional<std::wstring> extended = win32::ExtendedPath(path);
+  std::optional<std::wstring> extended = win32::ExtendedPath(path.bytes());
   if (!extended) return false;
   if (GetFileAttributesExW(extended->c_str(), GetFileExInfoStandard, &data)) return true;
   if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
@@ -60,9 +60,9 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
-bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+bool ReadDirectory(const NativePath& folder, std::vector<DirectoryEntry>& entries) {
   entries.clear();
-  std::optional<std::wstring> pattern = win32::ExtendedPath(folder);
+  std::optional<std::wstring> pattern = win32::ExtendedPath(folder.bytes());
   if (!pattern) return false;
   if (pattern->back() != L'\\') *pattern += L'\\';
   *pattern += L'*';
@@ -81,28 +81,28 @@ bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   return true;
 }
 
-std::optional<std::uint64_t> EntrySize(const std::string& path) {
+std::optional<std::uint64_t> EntrySize(const NativePath& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!EntryData(path, data)) return std::nullopt;
   return win32::JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
 }
 
-std::optional<std::int64_t> LastWriteTime(const std::string& path) {
+std::optional<std::int64_t> LastWriteTime(const NativePath& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!EntryData(path, data)) return std::nullopt;
   return win32::SecondsFromFileTime(
       win32::JoinHalves(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
 }
 
-bool PathExists(const std::string& path) {
+bool PathExists(const NativePath& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   return EntryData(path, data);
 }
 
-PathCheck CheckPath(const std::string& path) {
+PathCheck CheckPath(const NativePath& path) {
   PathCheck check;
   if (path.empty()) return check;
-  std::optional<std::wstring> extended = win32::ExtendedPath(path);
+  std::optional<std::wstring> extended = win32::ExtendedPath(path.bytes());
   if (!extended) return check;  // not a name the OS could hold
   // Opened as a user's path is: links followed, devices and pipes as they are.
   HANDLE handle = CreateFileW(extended->c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,

@@ -201,8 +201,8 @@ DWORD ReparseTag(RelativeName& name) {
 
 }  // namespace
 
-FolderHandle OpenFolder(const std::string& path) {
-  std::optional<std::wstring> extended = win32::ExtendedPath(path);
+FolderHandle OpenFolder(const NativePath& path) {
+  std::optional<std::wstring> extended = win32::ExtendedPath(path.bytes());
   if (!extended) return kNoFolder;
   HANDLE handle = CreateFileW(extended->c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -8,6 +8,7 @@
 #undef SetEnvironmentVariable
 
 #include <string>
+#include <utility>
 
 #include "platform/process.h"
 #include "platform/win32/wide_path_win32.h"
@@ -76,20 +77,20 @@ bool RunningAsSuperuser() {
   return elevated;
 }
 
-bool SetCurrentFolder(const std::string& folder) {
-  std::optional<std::wstring> wide = win32::WideFromNative(folder);
+bool SetCurrentFolder(const NativePath& folder) {
+  std::optional<std::wstring> wide = win32::WideFromNative(folder.bytes());
   return wide && !wide->empty() && SetCurrentDirectoryW(wide->c_str());
 }
 
-bool SetEnvironmentVariable(const std::string& name, const std::string& value) {
+bool SetEnvironmentVariable(std::string_view name, const NativePath& value) {
   std::optional<std::wstring> wideName = win32::WideFromNative(name);
-  std::optional<std::wstring> wideValue = win32::WideFromNative(value);
+  std::optional<std::wstring> wideValue = win32::WideFromNative(value.bytes());
   if (!wideName || !wideValue || wideName->empty() || wideName->find(L'=', 1) != std::wstring::npos)
     return false;
   return SetEnvironmentVariableW(wideName->c_str(), wideValue->c_str());
 }
 
-std::string MakePrivateFolder() {
+NativePath MakePrivateFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) return {};
@@ -115,12 +116,12 @@ std::string MakePrivateFolder() {
     }
   }
   LocalFree(descriptor);
-  return made;
+  return NativePath(std::move(made));
 }
 
-void RemovePrivateFolder(const std::string& folder) {
+void RemovePrivateFolder(const NativePath& folder) {
   if (folder.empty()) return;
-  std::optional<std::wstring> extended = win32::ExtendedPath(folder);
+  std::optional<std::wstring> extended = win32::ExtendedPath(folder.bytes());
   // Only ever a folder that MakePrivateFolder could have made.
   if (!extended || extended->find(L"\\appdu-", extended->rfind(L'\\')) == std::wstring::npos) return;
   RemoveTree(*extended);

@@ -9,12 +9,13 @@
 #include "analysis/tree_walk.h"
 #include "encoding/native_name.h"
 #include "platform/path_separator.h"
-#include "support/native_path.h"
+#include "support/system_path.h"
 #include "support/temp_tree.h"
 
 namespace appdu {
 namespace {
 
+using platform::NativePath;
 using testing::TempDir;
 
 // What a link records as its own size: the length of its target on POSIX,
@@ -62,7 +63,7 @@ TEST(EnumerateSubfolders, ListsFoldersAndFolderLinksWithOneSeparator) {
   EXPECT_EQ(Sorted(withoutSeparator), expected);
 
   TextList withSeparator;
-  EnumerateSubfolders(testing::NativePath(dir.path() + "/"), withSeparator, true);
+  EnumerateSubfolders(testing::SystemPath(dir.path() + "/"), withSeparator, true);
   EXPECT_EQ(Sorted(withSeparator), expected);
 
   TextList names;
@@ -113,8 +114,8 @@ TEST(EnumerateFiles, ListsDepthFirstInPreOrder) {
   for (std::size_t start : {1u, 4u}) {
     const Text folder = list[start].substr(0, list[start].rfind(platform::kPathSeparator));
     EXPECT_EQ(Sorted({list[start], list[start + 1]}),
-              (TextList{testing::NativePath(folder + "/f1"), testing::NativePath(folder + "/f2")}));
-    EXPECT_EQ(list[start + 2], testing::NativePath(folder + "/deeper/f3"));
+              (TextList{testing::SystemPath(folder + "/f1"), testing::SystemPath(folder + "/f2")}));
+    EXPECT_EQ(list[start + 2], testing::SystemPath(folder + "/deeper/f3"));
   }
 }
 
@@ -186,7 +187,7 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
   dir.MakeFile("tree/😀/smile", 200);
   dir.MakeFile("tree/" + kOddFolder + "/" + kOddFile, 300);
   dir.MakeFile("tree/.hidden", 7);
-  const Text tree = TextFromNative(dir / "tree");
+  const Text tree = TextFromNative(NativePath(dir / "tree"));
 
   TextList files;
   EnumerateFiles(tree, "*.*", files, true, true);
@@ -197,8 +198,9 @@ TEST(Measure, FindsAndMeasuresNamesCodePage936CannotHold) {
 
   TextList subfolders;
   EnumerateSubfolders(tree, subfolders, true);
-  EXPECT_EQ(Sorted(subfolders), Sorted({TextFromNative(dir / "tree/路径"), TextFromNative(dir / "tree/😀"),
-                                        TextFromNative(dir / ("tree/" + kOddFolder))}));
+  EXPECT_EQ(Sorted(subfolders),
+            Sorted({TextFromNative(NativePath(dir / "tree/路径")), TextFromNative(NativePath(dir / "tree/😀")),
+                    TextFromNative(NativePath(dir / ("tree/" + kOddFolder)))}));
 }
 
 TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
@@ -218,7 +220,7 @@ TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
   EXPECT_EQ(Measured(dir / "t"), expected);
   EXPECT_EQ(SumOfFileSizes(dir / "t"), expected);
   for (unsigned threads : {1u, 2u, 4u}) {
-    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "t", nullptr)->size, expected) << threads;
+    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "t"), nullptr)->size, expected) << threads;
   }
 }
 
@@ -261,7 +263,8 @@ TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
   ASSERT_GT(expected, 0);
   for (unsigned threads : {1u, 2u, 3u, 8u}) {
     for (int round = 0; round < 3; ++round) {
-      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(dir / "big", nullptr)->size, expected) << threads;
+      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "big"), nullptr)->size, expected)
+          << threads;
     }
   }
   EXPECT_EQ(SumOfFileSizes(dir / "big"), expected);

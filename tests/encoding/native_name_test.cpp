@@ -3,28 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
 
 #include "encoding/codepage.h"
 
 namespace appdu {
 namespace {
 
+using platform::NativePath;
+
+// A text and a native path do not pass for each other: each crossing is a
+// conversion or an explicit construction that can be seen in the code.
+static_assert(!std::is_convertible_v<Text, NativePath>);
+static_assert(!std::is_convertible_v<const char*, NativePath>);
+static_assert(!std::is_convertible_v<NativePath, Text>);
+static_assert(!std::is_constructible_v<Text, NativePath>);
+static_assert(!std::is_convertible_v<NativePath, std::string_view>);
+static_assert(!std::is_invocable_v<decltype(&TextFromNative), Text>);
+static_assert(!std::is_invocable_v<decltype(&NativeFromText), NativePath>);
+static_assert(std::is_same_v<decltype(NativeFromText("")), NativePath>);
+
+// The native bytes of a text.
+std::string Native(std::string_view text) { return NativeFromText(text).bytes(); }
+// The text of native bytes.
+Text FromNative(std::string_view native) { return TextFromNative(NativePath(native)); }
+
+TEST(NativeNames, APathKeepsItsBytesExactly) {
+  const std::string bytes("a\0\xFF/\xE8\xB7\xAF", 7);
+  EXPECT_EQ(NativePath(bytes).bytes(), bytes);
+  EXPECT_EQ(NativePath(std::string_view(bytes)), NativePath(bytes));
+  EXPECT_TRUE(NativePath(static_cast<const char*>(nullptr)).empty());
+  EXPECT_LT(NativePath("a"), NativePath("b"));
+  EXPECT_NE(NativePath("a"), NativePath("a/"));
+}
+
 TEST(NativeNames, AsciiAndCjkBecomeCodePage936) {
-  EXPECT_EQ(TextFromNative("Local"), "Local");
-  EXPECT_EQ(TextFromNative("路径"), "\xC2\xB7\xBE\xB6");
-  EXPECT_EQ(NativeFromText("\xC2\xB7\xBE\xB6"), "路径");
+  EXPECT_EQ(FromNative("Local"), "Local");
+  EXPECT_EQ(FromNative("路径"), "\xC2\xB7\xBE\xB6");
+  EXPECT_EQ(Native("\xC2\xB7\xBE\xB6"), "路径");
+  // A name alone maps the same way as a path.
+  EXPECT_EQ(TextFromNativeName("路径"), "\xC2\xB7\xBE\xB6");
+  EXPECT_EQ(NativeNameFromText("\xC2\xB7\xBE\xB6"), "路径");
 }
 
 TEST(NativeNames, BytesCodePage936CannotHoldAreEscapedOneByOne) {
   // U+1F600 (four UTF-8 bytes) has no 936 form: four escapes.
-  EXPECT_EQ(TextFromNative("\xF0\x9F\x98\x80"), "\xF9\xB3\xF8\xC0\xF8\xB9\xF8\xA1");
+  EXPECT_EQ(FromNative("\xF0\x9F\x98\x80"), "\xF9\xB3\xF8\xC0\xF8\xB9\xF8\xA1");
   // Invalid UTF-8: 0xFF is byte 0x80+127, the last escape.
-  EXPECT_EQ(TextFromNative("a\xFF"), "a\xF9\xC2");
-  EXPECT_EQ(NativeFromText("a\xF9\xC2"), "a\xFF");
+  EXPECT_EQ(FromNative("a\xFF"), "a\xF9\xC2");
+  EXPECT_EQ(Native("a\xF9\xC2"), "a\xFF");
   // The euro sign has only a single-byte 936 form, which a text cannot hold
   // safely (every byte from 0x80 starts a double-byte character): escaped.
-  EXPECT_EQ(NativeFromText(TextFromNative("€/x")), "€/x");
-  EXPECT_EQ(TextFromNative("€").size(), 6u);
+  EXPECT_EQ(Native(FromNative("€/x")), "€/x");
+  EXPECT_EQ(FromNative("€").size(), 6u);
 }
 
 TEST(NativeNames, AGenuineCharacterOnAnEscapeIsEscapedItself) {
@@ -34,9 +65,9 @@ TEST(NativeNames, AGenuineCharacterOnAnEscapeIsEscapedItself) {
   ASSERT_EQ(units.size(), 4u);
   const ByteBuffer utf8 = Utf16ToCodePage(units, kCodePageUtf8);
   const std::string native(utf8.begin(), utf8.end());
-  const Text text = TextFromNative(native);
+  const Text text = FromNative(native);
   EXPECT_NE(text, "\xF8\xA1");
-  EXPECT_EQ(NativeFromText(text), native);
+  EXPECT_EQ(Native(text), native);
 }
 
 TEST(NativeNames, RoundTripAnyBytes) {
@@ -48,8 +79,8 @@ TEST(NativeNames, RoundTripAnyBytes) {
       if (c == '/') c = 'x';
     }
     if (round % 3 == 0) native += "文件名😀";
-    const Text text = TextFromNative(native);
-    ASSERT_EQ(NativeFromText(text), native);
+    const Text text = FromNative(native);
+    ASSERT_EQ(Native(text), native);
     // Every text produced is well formed: lead bytes always have a trail byte.
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (IsLeadByte(text[i])) {
@@ -62,9 +93,9 @@ TEST(NativeNames, RoundTripAnyBytes) {
 }
 
 TEST(NativeNames, DisplayShowsWhatTheNameHolds) {
-  EXPECT_EQ(DisplayUtf8FromText(TextFromNative("😀.txt")), "😀.txt");
-  EXPECT_EQ(DisplayUtf8FromText(TextFromNative("a\xFF"
-                                               "b")),
+  EXPECT_EQ(DisplayUtf8FromText(FromNative("😀.txt")), "😀.txt");
+  EXPECT_EQ(DisplayUtf8FromText(FromNative("a\xFF"
+                                           "b")),
             "a\xEF\xBF\xBD"
             "b");
   EXPECT_EQ(DisplayUtf8FromText("\xC2\xB7\xBE\xB6"), "路径");

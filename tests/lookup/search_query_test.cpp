@@ -8,7 +8,7 @@
 
 #include "encoding/native_name.h"
 #include "support/front_end_fakes.h"
-#include "support/native_path.h"
+#include "support/system_path.h"
 
 namespace appdu {
 namespace {
@@ -34,7 +34,7 @@ TEST(FileExtensionTest, IsTheLastDotOfTheLastComponent) {
       {"/d/\xC2\xB7\xBE\xB6.txt", ".txt"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FileExtension(testing::NativePath(c.path)), c.extension) << "path \"" << c.path << "\"";
+    EXPECT_EQ(FileExtension(testing::SystemPath(c.path)), c.extension) << "path \"" << c.path << "\"";
 }
 
 TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
@@ -59,7 +59,7 @@ TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
       {"/d/" + longest + "x", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FileTitleWithExtension(testing::NativePath(c.path)), c.title) << "path \"" << c.path << "\"";
+    EXPECT_EQ(FileTitleWithExtension(testing::SystemPath(c.path)), c.title) << "path \"" << c.path << "\"";
 }
 
 // A name with characters code page 936 lacks is held as a text up to twice as
@@ -86,14 +86,14 @@ TEST(FileTitleWithExtensionTest, TakesEveryNameTheFileSystemCanHold) {
       {"\xE8\xB7\xAF" + longestCats.substr(3), true},  // "路" and 63 cats: 255 bytes
   };
   for (const auto& c : cases) {
-    const Text name = TextFromNative(c.nativeName);
+    const Text name = TextFromNativeName(c.nativeName);
     ASSERT_GT(name.size(), 256u);
-    EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + name), c.titled ? name : Text())
+    EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + name), c.titled ? name : Text())
         << c.nativeName;
   }
   // Names that code page 936 holds keep the limit of their text.
-  EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + path127), path127);
-  EXPECT_EQ(FileTitleWithExtension(testing::NativePath("/d/") + path128), "");
+  EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + path127), path127);
+  EXPECT_EQ(FileTitleWithExtension(testing::SystemPath("/d/") + path128), "");
 }
 
 TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
@@ -103,7 +103,7 @@ TEST(BuildSearchUrlTest, SearchesALongEmojiNameAsItsUtf8) {
     name += cat;
     escaped += "%F0%9F%90%B1";
   }
-  EXPECT_EQ(BuildSearchUrl(TextFromNative(testing::NativePath("/home/user/") + name)),
+  EXPECT_EQ(BuildSearchUrl(TextFromNative(platform::NativePath(testing::SystemPath("/home/user/") + name))),
             "https://www.bing.com/search?q=" + escaped + "&mkt=zh-CN");
 }
 
@@ -148,16 +148,16 @@ TEST(UrlEncodeTextTest, EscapesTheUtf8OfTheText) {
   EXPECT_EQ(UrlEncodeText(""), "");
   // A name with a character code page 936 lacks is searched as itself.
   const std::string emojiName = "cat\xF0\x9F\x90\xB1";
-  EXPECT_EQ(UrlEncodeText(TextFromNative(emojiName)), "%63%61%74%F0%9F%90%B1");
+  EXPECT_EQ(UrlEncodeText(TextFromNativeName(emojiName)), "%63%61%74%F0%9F%90%B1");
 }
 
 TEST(BuildSearchUrlTest, JoinsHostQueryAndMarket) {
-  EXPECT_EQ(BuildSearchUrl(testing::NativePath("/home/user/AppData/Local")),
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/AppData/Local")),
             "https://www.bing.com/search?q=%4C%6F%63%61%6C&mkt=zh-CN");
-  EXPECT_EQ(BuildSearchUrl(testing::NativePath("/home/user/my notes.txt")),
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/my notes.txt")),
             "https://www.bing.com/search?q=%6D%79+%6E%6F%74%65%73%2E%74%78%74&mkt=zh-CN");
   EXPECT_EQ(BuildSearchUrl(""), "https://www.bing.com/search?q=&mkt=zh-CN");
-  EXPECT_EQ(BuildSearchUrl(testing::NativePath("/home/user/")), "https://www.bing.com/search?q=&mkt=zh-CN");
+  EXPECT_EQ(BuildSearchUrl(testing::SystemPath("/home/user/")), "https://www.bing.com/search?q=&mkt=zh-CN");
 }
 
 TEST(UserAgentTest, IsTheMobileChromeAgent) {
@@ -171,7 +171,7 @@ TEST(UserAgentTest, IsTheMobileChromeAgent) {
 TEST(SearchOnWebTest, LoadsTheSearchForTheSelectedRow) {
   testing::FakeControls list;
   list.ShowPaths(
-      {testing::NativePath("/home/user/.cache"), testing::NativePath("/home/user/\xC2\xB7\xBE\xB6")});
+      {testing::SystemPath("/home/user/.cache"), testing::SystemPath("/home/user/\xC2\xB7\xBE\xB6")});
   testing::RecordingWebView webView;
 
   list.selectedRow = 1;
@@ -185,7 +185,7 @@ TEST(SearchOnWebTest, LoadsTheSearchForTheSelectedRow) {
 
 TEST(SearchOnWebTest, LoadsTheEmptyQueryWithoutASelectedRow) {
   testing::FakeControls list;
-  list.ShowPaths({testing::NativePath("/home/user/.cache")});
+  list.ShowPaths({testing::SystemPath("/home/user/.cache")});
   list.selectedRow = -1;
   testing::RecordingWebView webView;
   SearchOnWeb(list, webView);

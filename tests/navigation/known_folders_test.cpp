@@ -199,7 +199,7 @@ TEST(ResolveKnownFolderRowsTest, ProfileFallsBackToThePasswordEntryWithoutHome) 
   for (const std::vector<std::string>& environment :
        {std::vector<std::string>{}, std::vector<std::string>{"HOME="}}) {
     ScopedEnvironment::Replace(environment);
-    EXPECT_EQ(ResolveKnownFolder(kUserProfileRow), TextFromNative(expected));
+    EXPECT_EQ(ResolveKnownFolder(kUserProfileRow), TextFromNative(platform::NativePath(expected)));
   }
 }
 
@@ -210,7 +210,7 @@ TEST(ResolveKnownFolderRowsTest, LastRowIsTheProgramFolderWhateverTheEnvironment
       {"\xE8\xBD\xAF\xE4\xBB\xB6\xE5\xAE\x89\xE8\xA3\x85\xE7\x9B\xAE\xE5\xBD\x95=/not/this",
        "HOME=/not/this/either"});
   ASSERT_NE(std::getenv("\xE8\xBD\xAF\xE4\xBB\xB6\xE5\xAE\x89\xE8\xA3\x85\xE7\x9B\xAE\xE5\xBD\x95"), nullptr);
-  EXPECT_EQ(ResolveKnownFolder(kKnownFolderCount), TextFromNative(programFolder));
+  EXPECT_EQ(ResolveKnownFolder(kKnownFolderCount), TextFromNative(platform::NativePath(programFolder)));
   EXPECT_FALSE(ResolveKnownFolder(kKnownFolderCount).empty());
 }
 

@@ -8,7 +8,7 @@
 #include "navigation/navigation.h"
 #include "navigation/scoped_environment.h"
 #include "support/front_end_fakes.h"
-#include "support/native_path.h"
+#include "support/system_path.h"
 #include "support/temp_tree.h"
 
 namespace appdu {
@@ -50,7 +50,7 @@ class NavigationSequenceTest : public ::testing::Test {
   }
 
   // A path below the temporary folder, with the system's separators.
-  Text Tree(const std::string& relative) const { return testing::NativePath(tree_.path() + relative); }
+  Text Tree(const std::string& relative) const { return testing::SystemPath(tree_.path() + relative); }
 
   ScopedEnvironment savedEnvironment_;
   TempDir tree_;
@@ -106,7 +106,7 @@ TEST_F(NavigationSequenceTest, UpFromTheRootListsTheEmptyTextEveryTime) {
   // Listing the root would measure the whole machine: stop each listing at
   // its first pump, after the folder and the status bar have been set.
   SetPumpHook([this] { session_.stopRequested = true; });
-  session_.currentFolder = testing::NativePath("/");
+  session_.currentFolder = testing::SystemPath("/");
   for (int time = 1; time <= 2; ++time) {
     controls_.panes[kFolderPane] = "unchanged";
     ListParentFolder(session_);

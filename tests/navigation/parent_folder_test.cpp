@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/navigation.h"
-#include "support/native_path.h"
+#include "support/system_path.h"
 
 namespace appdu {
 namespace {
@@ -28,7 +28,7 @@ TEST(ParentFolderTest, CutsAfterTheLastSeparatorBeforeOneTrailingSeparator) {
       {"/data/\xC2\xB7\xBE\xB6", "/data/"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ParentFolder(testing::NativePath(c.path)), testing::NativePath(c.parent))
+    EXPECT_EQ(ParentFolder(testing::SystemPath(c.path)), testing::SystemPath(c.parent))
         << "path \"" << c.path << "\"";
 }
 

@@ -17,21 +17,22 @@ TEST(KeptEnvironment, LookupsSeeTheEnvironmentAsItWasKept) {
   setenv("AppDu_Kept", "before", 1);
   KeepStartEnvironment();
 
-  const std::string privateFolder = MakePrivateFolder();
+  const NativePath privateFolderPath = MakePrivateFolder();
+  const std::string& privateFolder = privateFolderPath.bytes();
   ASSERT_FALSE(privateFolder.empty());
-  SetEnvironmentVariable("HOME", privateFolder);
-  SetEnvironmentVariable("AppDu_Kept", "after");
+  SetEnvironmentVariable("HOME", privateFolderPath);
+  SetEnvironmentVariable("AppDu_Kept", NativePath("after"));
 
-  EXPECT_EQ(EnvironmentVariable("appdu_kept"), "before");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "userprofile"), home.path());
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "cache"), home.path() + "/.cache");
+  EXPECT_EQ(EnvironmentVariable("appdu_kept").value_or(NativePath()).bytes(), "before");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "userprofile").bytes(), home.path());
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "cache").bytes(), home.path() + "/.cache");
   EXPECT_STREQ(std::getenv("HOME"), privateFolder.c_str());
 
   // The private folder goes with all it holds, links not followed.
   testing::RunOrFail("mkdir -p '" + privateFolder + "/.pki/nssdb' && touch '" + privateFolder +
                      "/.pki/nssdb/cert9.db' && ln -s '" + home.path() + "' '" + privateFolder + "/link'");
   home.MakeFile("keep", 1);
-  RemovePrivateFolder(privateFolder);
+  RemovePrivateFolder(privateFolderPath);
   EXPECT_NE(system(("test -e '" + privateFolder + "'").c_str()), 0);
   EXPECT_EQ(system(("test -e '" + home / "keep" + "'").c_str()), 0);
 }

@@ -38,7 +38,7 @@ TEST(CheckPathTest, TellsWhatAPathNamesFollowingLinks) {
       {tree / "loop", PathKind::Unreachable},
   };
   for (const auto& c : cases) {
-    const PathCheck check = CheckPath(c.path);
+    const PathCheck check = CheckPath(NativePath(c.path));
     EXPECT_EQ(check.kind, c.kind) << c.path;
     EXPECT_EQ(check.readable, c.kind == PathKind::Folder) << c.path;
     EXPECT_EQ(check.problem.empty(), c.kind != PathKind::Unreachable) << c.path << ": " << check.problem;
@@ -50,10 +50,10 @@ TEST(CheckPathTest, FindsAFolderPastThePathLengthLimit) {
   tree.MakeDeepChain("deep", 3000, 1000);
   std::string path = tree / "deep";
   for (int level = 0; level < 3000; ++level) path += "/d";
-  const PathCheck check = CheckPath(path);
+  const PathCheck check = CheckPath(NativePath(path));
   EXPECT_EQ(check.kind, PathKind::Folder);
   EXPECT_TRUE(check.readable);
-  EXPECT_EQ(CheckPath(path + "/last").kind, PathKind::File);
+  EXPECT_EQ(CheckPath(NativePath(path + "/last")).kind, PathKind::File);
 }
 
 TEST(CheckPathTest, SaysWhyAFolderCannotBeRead) {
@@ -64,7 +64,7 @@ TEST(CheckPathTest, SaysWhyAFolderCannotBeRead) {
   EXPECT_EXIT(
       {
         if (testing::RunningAsRoot() && !testing::DropRootForNobody()) std::exit(2);
-        const PathCheck check = CheckPath(tree / "closed");
+        const PathCheck check = CheckPath(NativePath(tree / "closed"));
         std::exit(check.kind == PathKind::Folder && !check.readable && !check.problem.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -226,7 +226,9 @@ class RevealTest : public ::testing::Test {
     return calls;
   }
 
-  Text InTree(const std::string& relative) const { return TextFromNative(dir_ / "t/" + relative); }
+  Text InTree(const std::string& relative) const {
+    return TextFromNative(platform::NativePath(dir_ / "t/" + relative));
+  }
 
   // Declared first so that it goes last, after the environment is back.
   TempDir dir_;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/native_path.h"
+#include "support/system_path.h"
 
 namespace appdu::testing {
 
@@ -19,7 +19,7 @@ class TempDir {
   // The folder's absolute path, without a trailing separator.
   const std::string& path() const { return path_; }
   // path() + "/" + relative, with the system's separator for every "/".
-  std::string operator/(const std::string& relative) const { return NativePath(path_ + "/" + relative); }
+  std::string operator/(const std::string& relative) const { return SystemPath(path_ + "/" + relative); }
 
   // Creates the folder and any missing parents.
   void MakeFolder(const std::string& relative) const;

@@ -32,7 +32,7 @@ std::string Utf8(const std::wstring& wide) { return platform::win32::NativeFromW
 // form takes no doubled separators, which "/" + "/relative" gives.
 std::wstring Long(const std::string& native) {
   std::wstring path = L"\\\\?\\";
-  for (const wchar_t c : Wide(NativePath(native)))
+  for (const wchar_t c : Wide(SystemPath(native)))
     if (c != L'\\' || path.back() != L'\\') path.push_back(c);
   return path;
 }
@@ -129,7 +129,7 @@ void TempDir::MakeFile(const std::string& relative, std::uint64_t size, bool spa
 void TempDir::MakeLink(const std::string& relative, const std::string& target) const {
   const std::wstring path = Long(*this / relative);
   CreateParent(path);
-  const std::wstring to = Wide(NativePath(target));
+  const std::wstring to = Wide(SystemPath(target));
   const std::wstring resolved =
       to.size() > 1 && to[1] == L':' ? to : path.substr(0, path.find_last_of(L'\\') + 1) + to;
   const DWORD attributes = GetFileAttributesW(resolved.c_str());

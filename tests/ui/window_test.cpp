@@ -40,7 +40,7 @@ using testing::WaitFor;
 
 enum Button { kUp = 0, kDown = 1, kSearch = 2, kDelete = 3 };
 
-Text T(const std::string& native) { return TextFromNative(native); }
+Text T(const std::string& native) { return TextFromNative(platform::NativePath(native)); }
 
 std::string SearchUrl(const std::string& escapedQuery) {
   return std::string("https://") + kSearchHost + "/search?q=" + escapedQuery + "&mkt=zh-CN";

@@ -10,6 +10,6 @@ QString DisplayString(const Text& text) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-Text TextFromUtf8(std::string_view utf8) { return TextFromNative(utf8); }
+Text TextFromUtf8(std::string_view utf8) { return TextFromNativeName(utf8); }
 
 }  // namespace appdu::qt

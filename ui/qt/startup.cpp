@@ -43,11 +43,11 @@ PrivateBrowserHome::PrivateBrowserHome() {
   // Without a runtime folder Qt makes /tmp/runtime-<user> and leaves it
   // behind; one inside the private folder goes with it.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const std::filesystem::path runtime = std::filesystem::path(folder_) / "runtime";
+    const std::filesystem::path runtime = std::filesystem::path(folder_.bytes()) / "runtime";
     std::error_code error;
     if (std::filesystem::create_directory(runtime, error)) {
       std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
-      platform::SetEnvironmentVariable("XDG_RUNTIME_DIR", runtime.string());
+      platform::SetEnvironmentVariable("XDG_RUNTIME_DIR", platform::NativePath(runtime.string()));
     }
   }
 }

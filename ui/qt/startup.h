@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "platform/native_path.h"
 
 namespace appdu::qt {
 
@@ -18,7 +18,7 @@ class PrivateBrowserHome {
   PrivateBrowserHome& operator=(const PrivateBrowserHome&) = delete;
 
  private:
-  std::string folder_;
+  platform::NativePath folder_;
 };
 
 // What must be settled before the QApplication exists: no shader caches on

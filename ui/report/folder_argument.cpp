@@ -28,11 +28,11 @@ std::string RefusalReason(const platform::PathCheck& check) {
   return "it is not a folder";
 }
 
-std::string Quoted(const std::string& folder) { return "\"" + TerminalSafe(folder) + "\""; }
+std::string Quoted(const platform::NativePath& folder) { return "\"" + TerminalSafe(folder.bytes()) + "\""; }
 
 }  // namespace
 
-FolderArgumentCheck CheckFolderArgument(const std::string& folder) {
+FolderArgumentCheck CheckFolderArgument(const platform::NativePath& folder) {
   // The empty path would otherwise be searched as the root of the file system.
   if (folder.empty()) return {true, "appdu-report: cannot list \"\": the path is empty"};
   const platform::PathCheck check = platform::CheckPath(folder);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/native_path.h"
+
 namespace appdu {
 
 // What the report makes of the folder it is asked to list.
@@ -13,8 +15,8 @@ struct FolderArgumentCheck {
   std::string message;
 };
 
-// Checks the folder (native bytes) before anything is walked. The path in the
+// Checks the folder before anything is walked. The path in the
 // message is made terminal-safe.
-FolderArgumentCheck CheckFolderArgument(const std::string& folder);
+FolderArgumentCheck CheckFolderArgument(const platform::NativePath& folder);
 
 }  // namespace appdu

@@ -36,7 +36,7 @@ int Usage(const char* problem) {
 int main(int argc, char** argv) {
   bool json = false;
   bool haveFolder = false;
-  std::string folder;
+  appdu::platform::NativePath folder;
   bool optionsEnded = false;
   const std::vector<std::string> arguments = appdu::platform::CommandLineArguments(argc, argv);
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -53,12 +53,12 @@ int main(int argc, char** argv) {
     } else if (haveFolder) {
       return Usage("give one folder only");
     } else {
-      folder = argument;
+      folder = appdu::platform::NativePath(argument);
       haveFolder = true;
     }
   }
 
-  const std::string native = haveFolder ? folder : appdu::NativeFromText(appdu::HomeFolder());
+  const appdu::platform::NativePath native = haveFolder ? folder : appdu::NativeFromText(appdu::HomeFolder());
   const appdu::FolderArgumentCheck check = appdu::CheckFolderArgument(native);
   if (!check.message.empty()) std::fprintf(stderr, "%s\n", check.message.c_str());
   if (check.refused) return 2;

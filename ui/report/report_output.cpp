@@ -84,7 +84,7 @@ void AppendJsonLine(const ReportRow& row, std::string& out) {
   out += "{\"rank\":";
   out += row.rank;
   out += ",\"path\":";
-  AppendJsonString(NativeFromText(row.path), out);
+  AppendJsonString(NativeFromText(row.path).bytes(), out);
   out += ",\"size\":";
   out += std::to_string(row.size);
   out += ",\"size_text\":";
@@ -105,7 +105,7 @@ std::string Table(const std::vector<ReportRow>& rows) {
   std::vector<std::array<std::string, 4>> cells;
   cells.push_back({headers[0], headers[1], headers[2], headers[3]});
   for (const ReportRow& row : rows) {
-    cells.push_back({DisplayUtf8FromText(row.rank), TerminalSafe(NativeFromText(row.path)),
+    cells.push_back({DisplayUtf8FromText(row.rank), TerminalSafe(NativeFromText(row.path).bytes()),
                      DisplayUtf8FromText(row.age), DisplayUtf8FromText(row.sizeText)});
   }
   std::size_t widths[4] = {0, 0, 0, 0};

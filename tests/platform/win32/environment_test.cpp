@@ -52,12 +52,13 @@ TEST(Environment, LookupsIgnoreLetterCaseAndSeeTheEnvironmentAsKept) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    EXPECT_EQ(EnvironmentVariable(each.name), each.value);
+    const std::optional<NativePath> value = EnvironmentVariable(each.name);
+    EXPECT_EQ(value ? std::optional<std::string>(value->bytes()) : std::nullopt, each.value);
   }
 }
 
 TEST(Environment, TheExecutableFolderHoldsTheProgram) {
-  const std::string folder = ExecutableFolder();
+  const std::string folder = ExecutableFolder().bytes();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), '\\');
   wchar_t path[MAX_PATH * 4];
@@ -65,7 +66,7 @@ TEST(Environment, TheExecutableFolderHoldsTheProgram) {
   const std::wstring program(path, length);
   const std::wstring name = program.substr(program.rfind(L'\\') + 1);
   std::string nativeName(name.begin(), name.end());  // test binaries have ASCII names
-  EXPECT_TRUE(PathExists(folder + "\\" + nativeName));
+  EXPECT_TRUE(PathExists(NativePath(folder + "\\" + nativeName)));
 }
 
 std::string Utf8(const std::wstring& wide) {
@@ -99,15 +100,15 @@ TEST(ShellFolders, TheRegistryGivesThePerUserAndPerMachineFolders) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    const std::string value = ShellFolderValue(each.scope, each.name);
+    const std::string value = ShellFolderValue(each.scope, each.name).bytes();
     EXPECT_FALSE(value.empty());
     EXPECT_TRUE(_stricmp(value.c_str(), ShellFolderPath(each.csidl).c_str()) == 0)
         << value << " vs " << ShellFolderPath(each.csidl);
   }
   // Each half is its own: the per-machine store has no "appdata".
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerMachine, "appdata"), "");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "no such folder"), "");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, ""), "");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerMachine, "appdata").bytes(), "");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "no such folder").bytes(), "");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "").bytes(), "");
 }
 
 // Values of the test's own, added to the per-user key and removed again.
@@ -150,13 +151,13 @@ TEST(ShellFolders, ValuesAreTextExpandedFromTheKeptEnvironment) {
   ExpandEnvironmentStringsW(L"%AppDu_Root%\\x\\%AppDu_Missing%\\%%\\50%", expanded, 256);
   SetLive(L"AppDu_Root", L"C:\\live");
 
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu plain"),
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu plain").bytes(),
             "C:\\%AppDu_Root%\\\xE8\xBD\xAF\xE4\xBB\xB6");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu expand"), Utf8(expanded));
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu expand"),
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu expand").bytes(), Utf8(expanded));
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu expand").bytes(),
             "C:\\kept\\x\\%AppDu_Missing%\\%%\\50%");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu unterminated"), "C:\\u");
-  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu number"), "");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu unterminated").bytes(), "C:\\u");
+  EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "appdu number").bytes(), "");
 }
 
 }  // namespace

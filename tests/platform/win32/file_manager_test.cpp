@@ -29,8 +29,8 @@ TEST(FileManager, ExistingFoldersAndFilesAreShownSelected) {
 TEST(FileManager, WhatDoesNotExistIsRefused) {
   WinTempDir tree;
   EXPECT_FALSE(ShowInFileManager(tree / L"missing"));
-  EXPECT_FALSE(ShowInFileManager(""));
-  EXPECT_FALSE(ShowInFileManager("\xFF"));
+  EXPECT_FALSE(ShowInFileManager(NativePath("")));
+  EXPECT_FALSE(ShowInFileManager(NativePath("\xFF")));
 }
 
 }  // namespace

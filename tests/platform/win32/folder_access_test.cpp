@@ -26,7 +26,7 @@ const std::wstring kDevanagari = L"\u0939\u093F\u0928\u094D\u0926\u0940";
 std::string Native(const std::wstring& name) {
   // The fixture's own WTF-8: the last component of a path it builds.
   static const WinTempDir base;
-  const std::string path = base / name;
+  const std::string path = (base / name).bytes();
   return path.substr(base.path().size() + 1);
 }
 
@@ -93,7 +93,7 @@ TEST(FolderAccess, NamesOutsideCodePage936AreFoundMeasuredAndReachedAgain) {
     expectedFolders.push_back(Native(folder));
   }
 
-  Open root(OpenFolder(tree.path()));
+  Open root(OpenFolder(NativePath(tree.path())));
   ASSERT_NE(root.handle, kNoFolder);
   FolderContents contents;
   ASSERT_TRUE(ReadFolder(root.handle, true, true, contents));
@@ -111,7 +111,7 @@ TEST(FolderAccess, NamesOutsideCodePage936AreFoundMeasuredAndReachedAgain) {
     FolderContents inner;
     EXPECT_TRUE(ReadFolder(child.handle, true, true, inner));
     EXPECT_EQ(SortedFiles(inner), (std::vector<Record>{{Native(folder + L" inner"), 11, EntryKind::File}}));
-    Open byPath(OpenFolder(tree.path() + "\\" + name));
+    Open byPath(OpenFolder(NativePath(tree.path() + "\\" + name)));
     ASSERT_NE(byPath.handle, kNoFolder);
     EXPECT_EQ(StatFolder(byPath.handle)->identity, StatFolder(child.handle)->identity);
   }
@@ -121,12 +121,12 @@ TEST(FolderAccess, NamesOutsideCodePage936AreFoundMeasuredAndReachedAgain) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->kind, EntryKind::File);
     EXPECT_EQ(status->size, file.size);
-    EXPECT_EQ(EntrySize(tree.path() + "\\" + file.name), file.size);
-    EXPECT_TRUE(PathExists(tree.path() + "\\" + file.name));
+    EXPECT_EQ(EntrySize(NativePath(tree.path() + "\\" + file.name)), file.size);
+    EXPECT_TRUE(PathExists(NativePath(tree.path() + "\\" + file.name)));
   }
 
   std::vector<DirectoryEntry> entries;
-  ASSERT_TRUE(ReadDirectory(tree.path(), entries));
+  ASSERT_TRUE(ReadDirectory(NativePath(tree.path()), entries));
   std::vector<std::string> folders;
   std::vector<std::string> files;
   for (const DirectoryEntry& each : entries) (each.isFolder ? folders : files).push_back(each.name);
@@ -143,7 +143,7 @@ TEST(FolderAccess, ReadsFillWhatIsAskedForAndStartOverOnTheSameHandle) {
   std::uint64_t bytes = 0;
   for (int i = 0; i < kFiles; ++i) bytes += i % 7;
 
-  Open root(OpenFolder(tree.path()));
+  Open root(OpenFolder(NativePath(tree.path())));
   struct Ask {
     bool names;
     bool sizes;
@@ -160,7 +160,7 @@ TEST(FolderAccess, ReadsFillWhatIsAskedForAndStartOverOnTheSameHandle) {
   }
 
   WinTempDir empty;
-  Open none(OpenFolder(empty.path()));
+  Open none(OpenFolder(NativePath(empty.path())));
   FolderContents contents;
   EXPECT_TRUE(ReadFolder(none.handle, true, true, contents));
   EXPECT_TRUE(contents.subfolders.empty());
@@ -173,7 +173,7 @@ TEST(FolderAccess, APathPastTheOldLimitIsOpenedReadAndMeasured) {
   std::wstring relative;
   for (int level = 0; level < 6; ++level) relative += (level ? L"\\" : L"") + name + std::to_wstring(level);
   tree.MakeFile(relative + L"\\deep.txt", 42);
-  const std::string deepFolder = tree / relative;
+  const NativePath deepFolder = tree / relative;
   ASSERT_GT(deepFolder.size(), 300u);
 
   Open deep(OpenFolder(deepFolder));
@@ -183,15 +183,15 @@ TEST(FolderAccess, APathPastTheOldLimitIsOpenedReadAndMeasured) {
   ASSERT_EQ(contents.files.size(), 1u);
   EXPECT_EQ(contents.files[0].name, "deep.txt");
   EXPECT_EQ(contents.files[0].size, 42u);
-  EXPECT_EQ(EntrySize(deepFolder + "\\deep.txt"), 42u);
-  EXPECT_TRUE(LastWriteTime(deepFolder + "\\deep.txt").has_value());
+  EXPECT_EQ(EntrySize(NativePath(deepFolder.bytes() + "\\deep.txt")), 42u);
+  EXPECT_TRUE(LastWriteTime(NativePath(deepFolder.bytes() + "\\deep.txt")).has_value());
   EXPECT_TRUE(PathExists(deepFolder));
   std::vector<DirectoryEntry> entries;
   EXPECT_TRUE(ReadDirectory(deepFolder, entries));
   EXPECT_EQ(entries.size(), 1u);
 
   // Down the same chain one handle at a time.
-  FolderHandle at = OpenFolder(tree.path());
+  FolderHandle at = OpenFolder(NativePath(tree.path()));
   for (int level = 0; level < 6 && at != kNoFolder; ++level) {
     const FolderHandle next = OpenChildFolder(at, Native(name + std::to_wstring(level)));
     CloseFolder(at);
@@ -211,7 +211,7 @@ TEST(FolderAccess, LinksAreNotEnteredAndCountTheirOwnSize) {
     GTEST_SKIP() << "no folder link can be made here";
   }
 
-  Open root(OpenFolder(tree.path()));
+  Open root(OpenFolder(NativePath(tree.path())));
   FolderContents contents;
   ASSERT_TRUE(ReadFolder(root.handle, true, true, contents));
   EXPECT_EQ(contents.subfolders, std::vector<std::string>{"inside"});
@@ -233,17 +233,17 @@ TEST(FolderAccess, LinksAreNotEnteredAndCountTheirOwnSize) {
   EXPECT_EQ(StatEntry(root.handle, "drive root")->kind, EntryKind::Link);
 
   // A path typed by a user goes through the link, to the same folder.
-  Open throughLoop(OpenFolder(tree.path() + "\\inside\\loop"));
+  Open throughLoop(OpenFolder(NativePath(tree.path() + "\\inside\\loop")));
   ASSERT_NE(throughLoop.handle, kNoFolder);
   EXPECT_EQ(StatFolder(throughLoop.handle)->identity, StatFolder(root.handle)->identity);
-  Open throughRoot(OpenFolder(tree.path() + "\\drive root"));
-  Open driveRoot(OpenFolder("C:\\"));
+  Open throughRoot(OpenFolder(NativePath(tree.path() + "\\drive root")));
+  Open driveRoot(OpenFolder(NativePath("C:\\")));
   ASSERT_NE(throughRoot.handle, kNoFolder);
   EXPECT_EQ(StatFolder(throughRoot.handle)->identity, StatFolder(driveRoot.handle)->identity);
 
   // The folder listing still shows a link to a folder as a folder.
   std::vector<DirectoryEntry> entries;
-  ASSERT_TRUE(ReadDirectory(tree.path(), entries));
+  ASSERT_TRUE(ReadDirectory(NativePath(tree.path()), entries));
   for (const DirectoryEntry& each : entries) EXPECT_TRUE(each.isFolder) << each.name;
 }
 
@@ -253,7 +253,7 @@ TEST(FolderAccess, SizesPastFourGibibytesAreWhole) {
   // 3 GiB: the low half has its top bit set; 5 GiB: the high half is 1.
   tree.MakeFile(L"three", 3 * kGiB, true);
   tree.MakeFile(L"five", 5 * kGiB, true);
-  Open root(OpenFolder(tree.path()));
+  Open root(OpenFolder(NativePath(tree.path())));
   FolderContents contents;
   ASSERT_TRUE(ReadFolder(root.handle, true, true, contents));
   EXPECT_EQ(SortedFiles(contents),
@@ -268,7 +268,7 @@ TEST(FolderAccess, LastWriteTimesAreSixtyFourBitSeconds) {
   WinTempDir tree;
   tree.MakeFile(L"folder\\file", 1);
   const std::int64_t times[] = {0, 1'000'000'000, (std::int64_t{1} << 31) + 100, 4'102'444'800, -100'000'000};
-  Open root(OpenFolder(tree.path()));
+  Open root(OpenFolder(NativePath(tree.path())));
   for (const std::int64_t time : times) {
     SCOPED_TRACE(time);
     tree.SetModified(L"folder", time);
@@ -300,8 +300,8 @@ TEST(FolderAccess, WhatIsNotAFolderIsNotOpened) {
   tree.MakeFolder(L"folder");
   EXPECT_EQ(OpenFolder(tree / L"file"), kNoFolder);
   EXPECT_EQ(OpenFolder(tree / L"missing"), kNoFolder);
-  EXPECT_EQ(OpenFolder(tree.path() + "\\\xFF"), kNoFolder);
-  Open root(OpenFolder(tree.path()));
+  EXPECT_EQ(OpenFolder(NativePath(tree.path() + "\\\xFF")), kNoFolder);
+  Open root(OpenFolder(NativePath(tree.path())));
   for (const char* name : {"", ".", "..", "file", "missing", "folder\\..\\..", "\xC3"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(OpenChildFolder(root.handle, name), kNoFolder);
@@ -311,9 +311,9 @@ TEST(FolderAccess, WhatIsNotAFolderIsNotOpened) {
   FolderContents contents;
   EXPECT_FALSE(ReadFolder(kNoFolder, true, true, contents));
   EXPECT_EQ(EntrySize(tree / L"missing"), std::nullopt);
-  EXPECT_EQ(EntrySize(""), std::nullopt);
+  EXPECT_EQ(EntrySize(NativePath("")), std::nullopt);
   EXPECT_FALSE(PathExists(tree / L"missing"));
-  EXPECT_FALSE(PathExists(""));
+  EXPECT_FALSE(PathExists(NativePath("")));
   std::vector<DirectoryEntry> entries{{"stale", false}};
   EXPECT_FALSE(ReadDirectory(tree / L"missing", entries));
   EXPECT_TRUE(entries.empty());

@@ -29,7 +29,7 @@ std::string RegistryValue(HKEY root, const wchar_t* name) {
   return length > 0 ? std::string(utf8, static_cast<std::size_t>(length - 1)) : std::string();
 }
 
-Text AsText(const std::string& native) { return TextFromNative(native); }
+Text AsText(const std::string& native) { return TextFromNative(platform::NativePath(native)); }
 
 TEST(KnownFoldersOnWindows, RowsWithoutAVariableReadTheirHalfOfTheRegistry) {
   ScopedEnvironment saved;

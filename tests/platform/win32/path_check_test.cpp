@@ -26,24 +26,24 @@ TEST(CheckPathOnWindows, TellsWhatAPathNamesFollowingLinks) {
   tree.MakeFolder(longRelative);
 
   const struct {
-    std::string path;
+    NativePath path;
     PathKind kind;
   } cases[] = {
-      {tree.path(), PathKind::Folder},
+      {NativePath(tree.path()), PathKind::Folder},
       {tree / L"folder\\inner\\", PathKind::Folder},
       {tree / L"folder/inner", PathKind::Folder},
       {tree / longRelative, PathKind::Folder},
       {tree / L"file", PathKind::File},
-      {"\\\\.\\NUL", PathKind::Device},
-      {std::string(pipeName.begin(), pipeName.end()), PathKind::Fifo},
-      {"", PathKind::Missing},
-      {"\xFF", PathKind::Missing},
+      {NativePath("\\\\.\\NUL"), PathKind::Device},
+      {NativePath(std::string(pipeName.begin(), pipeName.end())), PathKind::Fifo},
+      {NativePath(""), PathKind::Missing},
+      {NativePath("\xFF"), PathKind::Missing},
       {tree / L"missing", PathKind::Missing},
       {tree / L"missing\\below", PathKind::Missing},
       {tree / L"file\\below a file", PathKind::Missing},
   };
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.path);
+    SCOPED_TRACE(each.path.bytes());
     const PathCheck check = CheckPath(each.path);
     EXPECT_EQ(check.kind, each.kind);
     EXPECT_EQ(check.readable, each.kind == PathKind::Folder);

@@ -29,13 +29,14 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
   WinTempDir outside;
   outside.MakeFile(L"keep.txt", 5);
 
-  const std::string folder = MakePrivateFolder();
+  const NativePath folderPath = MakePrivateFolder();
+  const std::string& folder = folderPath.bytes();
   ASSERT_FALSE(folder.empty());
   wchar_t temp[MAX_PATH + 1];
   const std::wstring tempFolder(temp, GetTempPathW(MAX_PATH + 1, temp));
   EXPECT_EQ(Wide(folder).rfind(tempFolder, 0), 0u) << folder;
-  const std::string second = MakePrivateFolder();
-  EXPECT_NE(second, folder);
+  const NativePath second = MakePrivateFolder();
+  EXPECT_NE(second, folderPath);
   RemovePrivateFolder(second);
   EXPECT_FALSE(PathExists(second));
 
@@ -50,7 +51,7 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
   const bool linked =
       testing::MakeFolderLinkAt(root + L"\\link", outsideWide.substr(0, outsideWide.size() - 1));
 
-  RemovePrivateFolder(folder);
+  RemovePrivateFolder(folderPath);
   EXPECT_TRUE(PathExists(outside / L"keep.txt"));
   if (!linked) std::printf("No folder link could be made; removal was checked without one.\n");
   if (linked && testing::RunningUnderWine()) {
@@ -58,7 +59,7 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
     std::printf("Wine kept the link and so the folder; removing them by other means.\n");
     testing::RemoveWithUnixMeans(Wide(folder));
   } else {
-    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(PathExists(folderPath));
   }
 }
 
@@ -67,7 +68,7 @@ TEST(PrivateFolder, OnlyFoldersItCouldHaveMadeAreRemoved) {
   tree.MakeFile(L"data\\keep.txt", 1);
   RemovePrivateFolder(tree / L"data");
   EXPECT_TRUE(PathExists(tree / L"data\\keep.txt"));
-  RemovePrivateFolder("");
+  RemovePrivateFolder(NativePath());
 }
 
 TEST(Process, TheCurrentFolderAndVariablesAreSet) {
@@ -81,15 +82,15 @@ TEST(Process, TheCurrentFolderAndVariablesAreSet) {
   const std::wstring current(now, GetCurrentDirectoryW(MAX_PATH + 1, now));
   EXPECT_EQ(current, tree.Wide(L"\u8F6F\u4EF6 \xD83D\xDE00").substr(4));
   EXPECT_FALSE(SetCurrentFolder(tree / L"missing"));
-  EXPECT_FALSE(SetCurrentFolder(""));
+  EXPECT_FALSE(SetCurrentFolder(NativePath()));
   SetCurrentDirectoryW(before);
 
-  ASSERT_TRUE(SetEnvironmentVariable("AppDu_Set", "\xE6\x95\xB0\xE6\x8D\xAE"));
+  ASSERT_TRUE(SetEnvironmentVariable("AppDu_Set", NativePath("\xE6\x95\xB0\xE6\x8D\xAE")));
   wchar_t value[16];
   EXPECT_EQ(std::wstring(value, GetEnvironmentVariableW(L"APPDU_SET", value, 16)), L"\u6570\u636E");
-  EXPECT_FALSE(SetEnvironmentVariable("", "x"));
-  EXPECT_FALSE(SetEnvironmentVariable("A=B", "x"));
-  EXPECT_FALSE(SetEnvironmentVariable("AppDu_Bad", "\xFF"));
+  EXPECT_FALSE(SetEnvironmentVariable("", NativePath("x")));
+  EXPECT_FALSE(SetEnvironmentVariable("A=B", NativePath("x")));
+  EXPECT_FALSE(SetEnvironmentVariable("AppDu_Bad", NativePath("\xFF")));
 }
 
 TEST(Console, StandardErrorIsATerminalOnlyWhenItIsAConsole) {

@@ -171,8 +171,8 @@ WinTempDir::~WinTempDir() { RemoveTree(wide_); }
 
 void RemoveWithUnixMeans(const std::wstring& folder) { RemoveTree(L"\\\\?\\" + folder); }
 
-std::string WinTempDir::operator/(const std::wstring& relative) const {
-  return path_ + "\\" + Wtf8(relative);
+platform::NativePath WinTempDir::operator/(const std::wstring& relative) const {
+  return platform::NativePath(path_ + "\\" + Wtf8(relative));
 }
 
 std::wstring WinTempDir::Wide(const std::wstring& relative) const { return wide_ + L"\\" + relative; }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_path.h"
+
 namespace appdu::testing {
 
 class WinTempDir {
@@ -19,7 +21,7 @@ class WinTempDir {
   // The folder as native bytes (WTF-8), "C:\...\appdu-test-N", no trailing "\".
   const std::string& path() const { return path_; }
   // path() + "\" + the native form of `relative`.
-  std::string operator/(const std::wstring& relative) const;
+  platform::NativePath operator/(const std::wstring& relative) const;
   // The extended-length UTF-16 form of path() + "\" + relative.
   std::wstring Wide(const std::wstring& relative) const;
 

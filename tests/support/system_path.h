@@ -11,7 +11,7 @@
 
 namespace appdu::testing {
 
-inline Text NativePath(std::string_view slashes) {
+inline Text SystemPath(std::string_view slashes) {
   Text path(slashes);
   for (char& c : path)
     if (c == '/') c = platform::kPathSeparator;
