@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_pump_bench: no window\n");
     return 1;
   }
-  const appdu::Text folder = appdu::TextFromNative(argv[1]);
+  const appdu::Text folder = appdu::TextFromNative(appdu::platform::NativePath(argv[1]));
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   auto timeOne = [&] {
     LARGE_INTEGER start, end;

@@ -17,8 +17,8 @@ std::vector<std::string>& RevealedPaths() {
 
 namespace platform {
 
-bool ShowInFileManager(const std::string& path) {
-  testing::RevealedPaths().push_back(path);
+bool ShowInFileManager(const NativePath& path) {
+  testing::RevealedPaths().push_back(path.bytes());
   return true;
 }
 

@@ -154,7 +154,8 @@ class Win32WindowTest : public ::testing::Test {
 
   // The tree's folder as a text, with a trailing separator when asked.
   Text Folder(const std::wstring& relative = L"", bool separator = true) const {
-    const std::string native = relative.empty() ? tree_.path() : tree_ / relative;
+    const platform::NativePath native =
+        relative.empty() ? platform::NativePath(tree_.path()) : tree_ / relative;
     return TextFromNative(native) + (separator ? "\\" : "");
   }
 
@@ -478,7 +479,8 @@ TEST_F(Win32EventTableTest, RevealFromTheButtonWithTheNoticeOnceAndFromRightClic
   EXPECT_THAT(notices_.texts, ElementsAre(Text("\xC7\xEB\xCA\xD6\xB6\xAF\xC9\xBE\xB3\xFD")));
   EXPECT_TRUE(notices_.okOnly);
   EXPECT_THAT(testing::RevealedPaths(),
-              ElementsAre(NativeFromText(Row(1)), NativeFromText(Row(0)), NativeFromText(Row(0))));
+              ElementsAre(NativeFromText(Row(1)).bytes(), NativeFromText(Row(0)).bytes(),
+                          NativeFromText(Row(0)).bytes()));
   EXPECT_TRUE(web_.urls.empty());
 }
 
