@@ -47,7 +47,7 @@ def synthetic_tree():
     with open(path) as source:
         code = source.read().rsplit("\nmain()", 1)[0]
     exec(compile(code, path, "exec"), spec)
-    return spec["build_synthetic"](os.path.join(HERE, "out", "tree"))
+    return spec["TREES"]["200k"]()
 
 
 def visible_window(title):
