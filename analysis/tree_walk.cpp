@@ -313,7 +313,7 @@ OpenedFolder OpenFolderForMeasuring(const platform::NativePath& path) {
     folder.handle = kNoFolder;
     return folder;
   }
-  folder.identity = status->identity;
+  folder.status = *status;
   folder.virtualFileSystem = platform::IsVirtualFileSystem(folder.handle);
   return folder;
 }
@@ -362,7 +362,7 @@ std::optional<Measurement> FolderMeasurer::MeasureEntry(const OpenedFolder& pare
   std::optional<FolderStatus> status;
   if (handle != kNoFolder) status = platform::StatFolder(handle);
   if (!status ||
-      (status->identity.volume != parent.identity.volume && platform::IsVirtualFileSystem(handle))) {
+      (status->identity.volume != parent.status.identity.volume && platform::IsVirtualFileSystem(handle))) {
     // A link, a file, a folder that cannot be read or is not entered: its
     // own figures.
     if (handle != kNoFolder) platform::CloseFolder(handle);
@@ -383,12 +383,7 @@ std::optional<Measurement> FolderMeasurer::MeasurePath(const platform::NativePat
     platform::CloseFolder(root.handle);
     return Measurement{};
   }
-  const std::optional<FolderStatus> status = platform::StatFolder(root.handle);
-  if (!status) {
-    platform::CloseFolder(root.handle);
-    return Measurement{};
-  }
-  return MeasureOpened(root.handle, *status, afterEach);
+  return MeasureOpened(root.handle, root.status, afterEach);
 }
 
 std::optional<Measurement> FolderMeasurer::MeasureOpened(FolderHandle handle, const FolderStatus& status,
@@ -450,15 +445,14 @@ std::optional<Measurement> FolderMeasurer::MeasureOpened(FolderHandle handle, co
 bool WalkInOrder(const platform::NativePath& path, OrderedTreeVisitor& visitor) {
   const OpenedFolder root = OpenFolderForMeasuring(path);
   if (root.handle == kNoFolder) return true;
-  const std::optional<FolderStatus> status = platform::StatFolder(root.handle);
-  if (root.virtualFileSystem || !status) {
+  if (root.virtualFileSystem) {
     platform::CloseFolder(root.handle);
     return true;
   }
   Walk walk(true, false, {});
   FolderContents contents;
   platform::ReadFolder(root.handle, true, false, contents);
-  const Walk::Visit start = walk.StartAt(root.handle, *status, contents);
+  const Walk::Visit start = walk.StartAt(root.handle, root.status, contents);
   if (!visitor.VisitFiles(contents.files)) return false;
   if (start.node == nullptr) return true;
 

@@ -42,7 +42,8 @@ struct Measurement {
 // A folder held open while its entries are measured one by one.
 struct OpenedFolder {
   platform::FolderHandle handle = platform::kNoFolder;
-  platform::FolderIdentity identity;
+  // Its identity and last-write time, read when it was opened.
+  platform::FolderStatus status;
   // The folder lies in a kernel's virtual file system: nothing in it is entered.
   bool virtualFileSystem = false;
 };
