@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/win32/wide_path_win32.h"
+#include "support/file_writer_win32.h"
 #include "support/temp_tree.h"
 
 namespace appdu::testing {
@@ -50,30 +51,6 @@ void CreateFolder(const std::wstring& path) {
 
 void CreateParent(const std::wstring& path) { CreateFolder(path.substr(0, path.find_last_of(L'\\'))); }
 
-void WriteFileOfSize(const std::wstring& path, std::uint64_t size, bool sparse) {
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
-  bool ok = true;
-  if (sparse) {
-    DWORD returned = 0;
-    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  } else {
-    const std::string block(4096, 'x');
-    for (std::uint64_t left = size; ok && left > 0;) {
-      const DWORD chunk = left < block.size() ? static_cast<DWORD>(left) : static_cast<DWORD>(block.size());
-      DWORD written = 0;
-      ok = WriteFile(file, block.data(), chunk, &written, nullptr) && written == chunk;
-      left -= chunk;
-    }
-  }
-  CloseHandle(file);
-  Check(ok, "writing a file");
-}
-
 void RemoveTree(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
@@ -100,6 +77,30 @@ void RemoveTree(const std::wstring& path) {
 }
 
 }  // namespace
+
+void WriteFileOfSize(const std::wstring& path, std::uint64_t size, bool sparse) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+  bool ok = true;
+  if (sparse) {
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  } else {
+    const std::string block(4096, 'x');
+    for (std::uint64_t left = size; ok && left > 0;) {
+      const DWORD chunk = left < block.size() ? static_cast<DWORD>(left) : static_cast<DWORD>(block.size());
+      DWORD written = 0;
+      ok = WriteFile(file, block.data(), chunk, &written, nullptr) && written == chunk;
+      left -= chunk;
+    }
+  }
+  CloseHandle(file);
+  Check(ok, "writing a file");
+}
 
 TempDir::TempDir() {
   wchar_t base[MAX_PATH + 1];

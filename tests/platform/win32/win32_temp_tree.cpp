@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/file_writer_win32.h"
 #include "support/temp_tree.h"
 
 namespace appdu::testing {
@@ -192,27 +193,7 @@ void WinTempDir::MakeFolder(const std::wstring& relative) const {
 void WinTempDir::MakeFile(const std::wstring& relative, std::uint64_t size, bool sparse) const {
   const std::size_t slash = relative.rfind(L'\\');
   if (slash != std::wstring::npos) MakeFolder(relative.substr(0, slash));
-  HANDLE file = CreateFileW(Wide(relative).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(file != INVALID_HANDLE_VALUE, "CreateFileW " + Wtf8(relative));
-  bool ok = true;
-  if (sparse) {
-    DWORD returned = 0;
-    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  } else {
-    const std::string block(4096, 'x');
-    for (std::uint64_t left = size; ok && left > 0;) {
-      const DWORD chunk = left < block.size() ? static_cast<DWORD>(left) : static_cast<DWORD>(block.size());
-      DWORD written = 0;
-      ok = WriteFile(file, block.data(), chunk, &written, nullptr) && written == chunk;
-      left -= chunk;
-    }
-  }
-  CloseHandle(file);
-  Check(ok, "writing " + Wtf8(relative));
+  WriteFileOfSize(Wide(relative), size, sparse);
 }
 
 bool WinTempDir::MakeFolderLink(const std::wstring& relative, const std::wstring& target) const {
