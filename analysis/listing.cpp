@@ -1,6 +1,7 @@
 #include "analysis/listing.h"
 
 #include <string>
+#include <string_view>
 
 #include "analysis/enumeration.h"
 #include "analysis/tree_walk.h"
@@ -9,6 +10,13 @@
 
 namespace appdu {
 namespace {
+
+// The part of a path up to and including its last separator; empty when it
+// has none.
+std::string_view ParentPart(std::string_view path) {
+  const std::size_t separator = path.rfind(platform::kPathSeparator);
+  return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator + 1);
+}
 
 // Holds open the folder that the subfolders being measured are in, so that
 // each is opened relative to it rather than by its whole path again.
@@ -19,15 +27,10 @@ class OpenParentFolder {
   OpenParentFolder(const OpenParentFolder&) = delete;
   OpenParentFolder& operator=(const OpenParentFolder&) = delete;
 
-  // The open folder for the part of `path` up to its last separator, and
-  // the name after it.
-  const OpenedFolder& Of(const Text& path, std::string& name) {
-    const std::size_t separator = path.rfind(platform::kPathSeparator);
-    const Text parent = separator == Text::npos ? Text() : path.substr(0, separator + 1);
-    name = NativeNameFromText(std::string_view(path).substr(separator == Text::npos ? 0 : separator + 1));
+  const OpenedFolder& Of(std::string_view parent) {
     if (!opened_ || parent != parent_) {
       platform::CloseFolder(open_.handle);
-      open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? Text(".") : parent));
+      open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? Text(".") : Text(parent)));
       parent_ = parent;
       opened_ = true;
     }
@@ -77,15 +80,26 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
   if (count > 0) {
     FolderMeasurer measurer(DefaultWalkThreads(), stillWanted);
     OpenParentFolder parent;
-    std::string name;
-    for (std::int64_t i = 0; i < count; ++i) {
-      const Text& path = subfolders[static_cast<std::size_t>(i)];
-      const OpenedFolder& folder = parent.Of(path, name);
-      const std::optional<Measurement> measured = measurer.MeasureEntry(folder, name, pumpAndContinue);
-      if (!measured) return false;
-      // The row's age comes from the status the measuring read.
-      entries.push_back({path, measured->size, measured->lastWrite});
-      UpdateProgress(controls, ClampProgressValue(i + 1));
+    // Subfolders in the same folder are measured as one sequence, so that
+    // the helpers can measure the next ones ahead.
+    for (std::size_t first = 0; first < subfolders.size();) {
+      const std::string_view parentPart = ParentPart(subfolders[first]);
+      std::size_t end = first + 1;
+      while (end < subfolders.size() && ParentPart(subfolders[end]) == parentPart) ++end;
+      const auto nameOf = [&subfolders, first, skip = parentPart.size()](std::size_t index,
+                                                                         std::string& name) {
+        name = NativeNameFromText(std::string_view(subfolders[first + index]).substr(skip));
+      };
+      const auto measured = [&](std::size_t index, const Measurement& figures) {
+        const std::size_t row = first + index;
+        // The row's age comes from the status the measuring read.
+        entries.push_back({subfolders[row], figures.size, figures.lastWrite});
+        UpdateProgress(controls, ClampProgressValue(static_cast<std::int64_t>(row) + 1));
+      };
+      if (!measurer.MeasureEntries(parent.Of(parentPart), end - first, nameOf, pumpAndContinue, measured)) {
+        return false;
+      }
+      first = end;
     }
   }
 

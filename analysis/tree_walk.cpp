@@ -297,11 +297,102 @@ class Walk {
 
 namespace {
 
+// How many entries of a sequence may be measured beyond the one being handed
+// over; the helpers are woken again once half of that room is free.
+constexpr std::size_t kEntriesAhead = 256;
+
 Measurement MeasurementOf(const platform::EntryStatus& entry) {
   return {static_cast<std::int64_t>(entry.size), entry.lastWrite};
 }
 
+// What reading one entry on its own found: its figures (a file, a link, a
+// folder without subfolders or one not entered), or an open folder, already
+// read, whose subfolders are still to be walked.
+struct EntryRead {
+  Measurement figures;
+  std::uint64_t filesBelow = 0;  // files counted in the figures
+  bool tree = false;
+  FolderHandle handle = kNoFolder;  // when a tree
+  FolderStatus status;              // when a tree
+};
+
+EntryRead ReadOpened(FolderHandle handle, const FolderStatus& status, FolderContents& contents) {
+  platform::ReadFolder(handle, false, true, contents);
+  EntryRead read;
+  if (!contents.subfolders.empty()) {
+    read.tree = true;
+    read.handle = handle;
+    read.status = status;
+    return read;
+  }
+  platform::CloseFolder(handle);
+  read.figures = {static_cast<std::int64_t>(contents.fileBytes), status.lastWrite};
+  read.filesBelow = contents.fileCount;
+  return read;
+}
+
+EntryRead ReadEntry(const OpenedFolder& parent, std::string_view name, FolderContents& contents) {
+  if (parent.handle == kNoFolder) return {};
+  const FolderHandle handle =
+      parent.virtualFileSystem ? kNoFolder : platform::OpenChildFolder(parent.handle, name);
+  std::optional<FolderStatus> status;
+  if (handle != kNoFolder) status = platform::StatFolder(handle);
+  if (status &&
+      !(status->identity.volume != parent.status.identity.volume && platform::IsVirtualFileSystem(handle))) {
+    return ReadOpened(handle, *status, contents);
+  }
+  // A link, a file, a folder that cannot be read or is not entered: its own
+  // figures.
+  if (handle != kNoFolder) platform::CloseFolder(handle);
+  EntryRead read;
+  const std::optional<platform::EntryStatus> entry = platform::StatEntry(parent.handle, name);
+  if (entry) {
+    read.figures = MeasurementOf(*entry);
+    if (entry->kind == platform::EntryKind::Folder) read.figures.size = 0;
+  }
+  return read;
+}
+
 }  // namespace
+
+// An entry measured ahead of its turn.
+struct FolderMeasurer::AheadResult {
+  bool done = false;
+  bool tree = false;  // it has subfolders: walked when its turn comes
+  Measurement figures;
+  std::uint64_t filesBelow = 0;
+};
+
+// A sequence of entries being measured in order. Guarded by the measurer's
+// mutex.
+struct FolderMeasurer::EntriesAhead {
+  const OpenedFolder& parent;
+  const std::size_t count;
+  const EntryName& nameOf;
+  std::size_t handing = 0;   // the entry whose turn it is
+  std::size_t nextFree = 0;  // entries before it are taken by some thread
+  bool callerWaiting = false;
+  std::vector<AheadResult> results = std::vector<AheadResult>(kEntriesAhead);
+
+  bool MayTakeNext() const { return nextFree < count && nextFree < handing + kEntriesAhead; }
+  AheadResult& ResultOf(std::size_t index) { return results[index % kEntriesAhead]; }
+
+  // Outside the lock: measures entry `index` without walking it.
+  AheadResult Measure(std::size_t index, FolderContents& contents, std::string& name) const {
+    nameOf(index, name);
+    const EntryRead read = ReadEntry(parent, name, contents);
+    AheadResult result;
+    result.done = true;
+    if (read.tree) {
+      platform::CloseFolder(read.handle);
+      result.tree = true;
+    } else {
+      result.figures = read.figures;
+      result.filesBelow = read.filesBelow;
+    }
+    return result;
+  }
+};
 
 OpenedFolder OpenFolderForMeasuring(const platform::NativePath& path) {
   OpenedFolder folder;
@@ -337,42 +428,54 @@ FolderMeasurer::~FolderMeasurer() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
+bool FolderMeasurer::CanMeasureAhead() const {
+  return ahead_ != nullptr && ahead_->MayTakeNext() && (!stillWanted_ || stillWanted_());
+}
+
 void FolderMeasurer::Serve() {
   std::uint64_t walksSeen = 0;
+  FolderContents contents;
+  std::string name;
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return quitting_ || (current_ != nullptr && walksStarted_ != walksSeen); });
+    ++helpersIdle_;
+    changed_.wait(lock, [&] {
+      return quitting_ || (current_ != nullptr && walksStarted_ != walksSeen) || CanMeasureAhead();
+    });
+    --helpersIdle_;
     if (quitting_) return;
-    walksSeen = walksStarted_;
-    Walk* walk = current_;
-    ++helpersInWalk_;
+    if (current_ != nullptr && walksStarted_ != walksSeen) {
+      // A walk comes first: the caller waits for it.
+      walksSeen = walksStarted_;
+      Walk* walk = current_;
+      ++helpersInWalk_;
+      lock.unlock();
+      walk->Help();
+      lock.lock();
+      --helpersInWalk_;
+      changed_.notify_all();
+      continue;
+    }
+    EntriesAhead& ahead = *ahead_;
+    const std::size_t index = ahead.nextFree++;
+    ++helpersAhead_;
     lock.unlock();
-    walk->Help();
+    const AheadResult result = ahead.Measure(index, contents, name);
     lock.lock();
-    --helpersInWalk_;
-    changed_.notify_all();
+    ahead.ResultOf(index) = result;
+    if (ahead.callerWaiting) aheadDone_.notify_all();
+    if (--helpersAhead_ == 0 && ahead_ != &ahead) changed_.notify_all();
   }
 }
 
 std::optional<Measurement> FolderMeasurer::MeasureEntry(const OpenedFolder& parent, std::string_view name,
                                                         const std::function<bool()>& afterEach) {
-  if (parent.handle == kNoFolder) return Measurement{};
-  const FolderHandle handle =
-      parent.virtualFileSystem ? kNoFolder : platform::OpenChildFolder(parent.handle, name);
-  std::optional<FolderStatus> status;
-  if (handle != kNoFolder) status = platform::StatFolder(handle);
-  if (!status ||
-      (status->identity.volume != parent.status.identity.volume && platform::IsVirtualFileSystem(handle))) {
-    // A link, a file, a folder that cannot be read or is not entered: its
-    // own figures.
-    if (handle != kNoFolder) platform::CloseFolder(handle);
-    const std::optional<platform::EntryStatus> entry = platform::StatEntry(parent.handle, name);
-    if (!entry) return Measurement{};
-    Measurement own = MeasurementOf(*entry);
-    if (entry->kind == platform::EntryKind::Folder) own.size = 0;
-    return own;
+  const EntryRead read = ReadEntry(parent, name, contents_);
+  if (read.tree) return MeasureTree(read.handle, read.status, afterEach);
+  for (std::uint64_t i = 0; i < read.filesBelow; ++i) {
+    if (afterEach && !afterEach()) return std::nullopt;
   }
-  return MeasureOpened(handle, *status, afterEach);
+  return read.figures;
 }
 
 std::optional<Measurement> FolderMeasurer::MeasurePath(const platform::NativePath& path,
@@ -383,22 +486,93 @@ std::optional<Measurement> FolderMeasurer::MeasurePath(const platform::NativePat
     platform::CloseFolder(root.handle);
     return Measurement{};
   }
-  return MeasureOpened(root.handle, root.status, afterEach);
+  const EntryRead read = ReadOpened(root.handle, root.status, contents_);
+  if (read.tree) return MeasureTree(read.handle, read.status, afterEach);
+  for (std::uint64_t i = 0; i < read.filesBelow; ++i) {
+    if (afterEach && !afterEach()) return std::nullopt;
+  }
+  return read.figures;
 }
 
-std::optional<Measurement> FolderMeasurer::MeasureOpened(FolderHandle handle, const FolderStatus& status,
-                                                         const std::function<bool()>& afterEach) {
-  FolderContents& contents = contents_;
-  platform::ReadFolder(handle, false, true, contents);
-  if (contents.subfolders.empty()) {
-    // Nothing to share: most subfolders of a wide folder end here.
-    platform::CloseFolder(handle);
-    for (std::uint64_t i = 0; i < contents.fileCount; ++i) {
-      if (afterEach && !afterEach()) return std::nullopt;
+bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t count, const EntryName& nameOf,
+                                    const std::function<bool()>& afterEach, const EntryMeasured& measured) {
+  EntriesAhead ahead{parent, count, nameOf};
+  const bool helped = !helpers_.empty() && count > 1;
+  if (helped) {
+    {
+      std::lock_guard lock(mutex_);
+      ahead_ = &ahead;
     }
-    return Measurement{static_cast<std::int64_t>(contents.fileBytes), status.lastWrite};
+    changed_.notify_all();
   }
 
+  std::string name;
+  bool wanted = true;
+  for (std::size_t index = 0; wanted && index < count; ++index) {
+    AheadResult handed;
+    {
+      std::unique_lock lock(mutex_);
+      ahead.handing = index;
+      for (;;) {
+        AheadResult& result = ahead.ResultOf(index);
+        if (ahead.nextFree <= index) {
+          // Nobody has taken it: this thread measures it, walk and all.
+          ahead.nextFree = index + 1;
+          break;
+        }
+        if (result.done) {
+          handed = result;
+          result = AheadResult();
+          break;
+        }
+        // A helper is on it; measure one further ahead meanwhile, or wait.
+        if (ahead.MayTakeNext()) {
+          const std::size_t next = ahead.nextFree++;
+          lock.unlock();
+          const AheadResult measuredAhead = ahead.Measure(next, contents_, name);
+          lock.lock();
+          ahead.ResultOf(next) = measuredAhead;
+          continue;
+        }
+        ahead.callerWaiting = true;
+        aheadDone_.wait(lock);
+        ahead.callerWaiting = false;
+      }
+      // Wake sleeping helpers once half of the room ahead is free again.
+      if (helpersIdle_ > 0 && ahead.MayTakeNext() && ahead.nextFree - index <= kEntriesAhead / 2) {
+        changed_.notify_all();
+      }
+    }
+
+    std::optional<Measurement> figures;
+    if (!handed.done || handed.tree) {
+      nameOf(index, name);
+      figures = MeasureEntry(parent, name, afterEach);
+    } else {
+      figures = handed.figures;
+      for (std::uint64_t i = 0; figures && i < handed.filesBelow; ++i) {
+        if (afterEach && !afterEach()) figures.reset();
+      }
+    }
+    if (!figures) {
+      wanted = false;
+    } else {
+      measured(index, *figures);
+    }
+  }
+
+  if (helped) {
+    std::unique_lock lock(mutex_);
+    ahead_ = nullptr;
+    changed_.wait(lock, [&] { return helpersAhead_ == 0; });
+  }
+  return wanted;
+}
+
+std::optional<Measurement> FolderMeasurer::MeasureTree(FolderHandle handle, const FolderStatus& status,
+                                                       const std::function<bool()>& afterEach) {
+  // The folder has been read into `contents_`.
+  FolderContents& contents = contents_;
   Walk walk(false, true, stillWanted_);
   const Walk::Visit root = walk.StartAt(handle, status, contents);
   walk.AddBytes(contents.fileBytes);

@@ -84,10 +84,29 @@ class FolderMeasurer {
   std::optional<Measurement> MeasurePath(const platform::NativePath& path,
                                          const std::function<bool()>& afterEach);
 
+  // Gives the name of entry `index` of a sequence; called from any thread.
+  using EntryName = std::function<void(std::size_t index, std::string& name)>;
+  // Takes the figures of entry `index`, on the calling thread, in order.
+  using EntryMeasured = std::function<void(std::size_t index, const Measurement& measurement)>;
+
+  // Measures entries 0 .. count-1 of an open folder, each as MeasureEntry
+  // does, and hands their figures to `measured` in order. While this thread
+  // hands one over, the helpers measure the entries after it (up to a few
+  // hundred ahead), so that a folder of many small subfolders keeps every
+  // thread busy; an entry found to have subfolders is left to be walked
+  // when its turn comes. `afterEach` runs only on this thread, for an entry's
+  // files when its turn comes. Returns false when the measuring was stopped.
+  bool MeasureEntries(const OpenedFolder& parent, std::size_t count, const EntryName& nameOf,
+                      const std::function<bool()>& afterEach, const EntryMeasured& measured);
+
  private:
-  std::optional<Measurement> MeasureOpened(platform::FolderHandle handle,
-                                           const platform::FolderStatus& status,
-                                           const std::function<bool()>& afterEach);
+  struct EntriesAhead;
+  struct AheadResult;
+
+  std::optional<Measurement> MeasureTree(platform::FolderHandle handle, const platform::FolderStatus& status,
+                                         const std::function<bool()>& afterEach);
+  // Under the lock: whether a helper may take an entry ahead now.
+  bool CanMeasureAhead() const;
   void Serve();
 
   std::function<bool()> stillWanted_;
@@ -99,6 +118,10 @@ class FolderMeasurer {
   Walk* current_ = nullptr;  // the walk the helpers join, while one runs
   std::uint64_t walksStarted_ = 0;
   unsigned helpersInWalk_ = 0;
+  EntriesAhead* ahead_ = nullptr;  // the entries being measured in order, while any are
+  std::condition_variable aheadDone_;
+  unsigned helpersAhead_ = 0;  // helpers measuring an entry ahead
+  unsigned helpersIdle_ = 0;
   bool quitting_ = false;
 };
 

@@ -270,6 +270,76 @@ TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
   EXPECT_EQ(SumOfFileSizes(dir / "big"), expected);
 }
 
+// Entries of one folder measured as a sequence: the helpers take entries
+// ahead of their turn, so a sequence longer than their room ahead, with
+// folders with and without subfolders, files, links and a missing name, must
+// still give each entry its own figures, in order.
+TEST(Measure, EntriesInSequenceGetTheirOwnFiguresInOrder) {
+  TempDir dir;
+  std::vector<std::string> names;
+  std::vector<std::int64_t> expected;
+  const bool links = !testing::RunningUnderWine();
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    names.push_back(name);
+    switch (i % 6) {
+      case 0:  // a folder with subfolders, walked on its turn
+        dir.MakeFile("wide/" + name + "/sub/deeper/f", static_cast<std::uint64_t>(i));
+        dir.MakeFile("wide/" + name + "/g", 3);
+        break;
+      case 1:
+        dir.MakeFile("wide/" + name, static_cast<std::uint64_t>(i) * 2);
+        expected.push_back(i * 2);
+        continue;
+      case 2:
+        if (links) {
+          dir.MakeLink("wide/" + name, "e0");
+          expected.push_back(OwnSizeOfLinkTo("e0"));
+          continue;
+        }
+        dir.MakeFolder("wide/" + name);
+        break;
+      default:  // a folder of files only, the usual entry measured ahead
+        for (int file = 0; file < i % 4; ++file) {
+          dir.MakeFile("wide/" + name + "/f" + std::to_string(file), static_cast<std::uint64_t>(i + file));
+        }
+        dir.MakeFolder("wide/" + name);
+    }
+    expected.push_back(testing::TotalWithoutFollowingLinks(dir / ("wide/" + name)));
+  }
+  names[350] = "gone";
+  expected[350] = 0;
+
+  const OpenedFolder parent = OpenFolderForMeasuring(NativePath(dir / "wide"));
+  ASSERT_NE(parent.handle, platform::kNoFolder);
+  const auto nameOf = [&names](std::size_t index, std::string& name) { name = names[index]; };
+  for (unsigned threads : {1u, 2u, 4u}) {
+    for (int round = 0; round < 3; ++round) {
+      FolderMeasurer measurer(threads);
+      std::vector<std::int64_t> sizes;
+      int missingTimes = 0;
+      const auto measured = [&](std::size_t index, const Measurement& figures) {
+        ASSERT_EQ(index, sizes.size());
+        sizes.push_back(figures.size);
+        if (!figures.lastWrite) ++missingTimes;
+      };
+      EXPECT_TRUE(measurer.MeasureEntries(parent, names.size(), nameOf, nullptr, measured));
+      EXPECT_EQ(sizes, expected) << threads;
+      EXPECT_EQ(missingTimes, 1) << threads;  // only the missing name has no time
+
+      // Stopped after some files: nothing more is handed over, in any order.
+      sizes.clear();
+      int calls = 0;
+      EXPECT_FALSE(measurer.MeasureEntries(
+          parent, names.size(), nameOf, [&] { return ++calls < 300; }, measured));
+      EXPECT_EQ(calls, 300);
+      EXPECT_LT(sizes.size(), names.size());
+      EXPECT_TRUE(std::equal(sizes.begin(), sizes.end(), expected.begin())) << threads;
+    }
+  }
+  platform::CloseFolder(parent.handle);
+}
+
 #ifndef _WIN32
 TEST(Measure, KernelFileSystemsCountNothing) {
   // Entered through a folder on another volume, or listed from inside.
