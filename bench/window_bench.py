@@ -17,6 +17,8 @@ average, and what paging through the listed rows costs (CPU per Page Down).
 --appdu measures another build of the window (an older one, say).
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import random
 import shutil
@@ -48,6 +50,28 @@ def synthetic_tree():
         code = source.read().rsplit("\nmain()", 1)[0]
     exec(compile(code, path, "exec"), spec)
     return spec["TREES"]["200k"]()
+
+
+def hold_display():
+    """One connection to the display, kept open for the whole run.
+
+    An X server with no client left resets itself (Xvfb as xvfb-run starts
+    it does), and a program that connects during the reset is refused: the
+    window then says it cannot open the display and exits before its
+    disclaimer. Between two runs of the window the benchmark may be the
+    display's only user, so it stays connected itself.
+    """
+    library = ctypes.util.find_library("xcb")
+    if library is None:
+        sys.exit("needs libxcb to hold the display open")
+    xcb = ctypes.CDLL(library)
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]
+    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    if not connection or xcb.xcb_connection_has_error(connection):
+        sys.exit("cannot open the display " + os.environ.get("DISPLAY", ""))
+    return xcb, connection
 
 
 def visible_window(title):
@@ -114,11 +138,16 @@ def window_run(appdu, tree, scratch, scroll=False):
     (and, when asked, the CPU cost of paging through the list)."""
     env = dict(os.environ, HOME=tree, TMPDIR=scratch)
     env.pop("USERPROFILE", None)
-    process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    errors = tempfile.TemporaryFile()
+    process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=errors)
     try:
         box = wait_until(lambda: visible_window("免责声明:"))
         if box is None:
-            sys.exit("no disclaimer")
+            status = process.poll()
+            errors.seek(0)
+            said = errors.read().decode(errors="replace").strip()
+            sys.exit("no disclaimer" + ("" if status is None else " (the window exited with %d)" % status) +
+                     (": " + said[-500:] if said else ""))
         subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
         start = time.perf_counter()
         subprocess.run(["xdotool", "key", "Return"], check=False)
@@ -136,6 +165,7 @@ def window_run(appdu, tree, scratch, scroll=False):
     finally:
         process.terminate()
         process.wait()
+        errors.close()
     return (elapsed, memory, paging) if scroll else (elapsed, memory)
 
 
@@ -158,6 +188,7 @@ def main():
     arguments = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs a display: run under xvfb-run")
+    display = hold_display()  # noqa: F841 (open until the benchmark ends)
     build = os.path.abspath(arguments.build)
     appdu = arguments.appdu or os.path.join(build, "ui/qt/appdu")
     report = os.path.join(build, "ui/report/appdu-report")
