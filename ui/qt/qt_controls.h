@@ -10,13 +10,14 @@
 #include "analysis/listing_controls.h"
 #include "lookup/search_query.h"
 #include "shell/message_box.h"
+#include "ui/qt/list_row.h"
 #include "ui/qt/report_list.h"
 #include "ui/qt/status_bar.h"
 
 namespace appdu::qt {
 
-// The listing's controls bound to the window's widgets. Every cell keeps the
-// exact code page 936 text written to it next to what it shows, and the
+// The listing's controls bound to the window's widgets. Every row keeps the
+// exact code page 936 text written to its cells (see ListRow), and the
 // progress values are kept here as stored (clamped), since a QProgressBar
 // refuses values outside its range.
 //
@@ -52,12 +53,9 @@ class QtListingControls final : public ListingControls {
   const Text& PercentText() const { return percentText_; }
   Text StatusText(int pane) const;
 
-  // The role under which a cell keeps its code page 936 text.
-  static constexpr int kTextRole = Qt::UserRole + 1;
-
  private:
   void ShowProgress();
-  QTreeWidgetItem* Row(int row) const;
+  ListRow* Row(int row) const;
 
   ReportList& list_;
   QProgressBar& progressBar_;
