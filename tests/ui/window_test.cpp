@@ -508,6 +508,15 @@ TEST_F(WindowTest, ControlsKeepWhatIsWrittenToThem) {
     EXPECT_EQ(window->ProgressBar()->value(), c.barValue);
     EXPECT_EQ(window->ProgressBar()->minimum(), 0);
   }
+  // A step too small to move the bar by a pixel is drawn by the next percent
+  // text at the latest, exactly.
+  controls.SetProgressMaximum(30000);
+  controls.SetProgressPosition(15000);
+  controls.SetProgressPosition(15001);
+  controls.SetPercentText("50%");
+  EXPECT_EQ(window->ProgressBar()->value(), 15001);
+  controls.SetProgressPosition(30000);
+  EXPECT_EQ(window->ProgressBar()->value(), 30000);
 }
 
 TEST_F(WindowTest, MessageBoxIsModalWithChineseButtonsAndADefaultTitle) {

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/qt/display_text.h"
 
@@ -14,7 +15,7 @@ QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar
                                      StatusBar& statusBar)
     : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
   statusTexts_[1] = TextFromUtf8("提示");
-  ShowProgress();
+  ShowProgress(true);
 }
 
 QtListingControls::~QtListingControls() { qDeleteAll(pendingRows_); }
@@ -66,22 +67,31 @@ Text QtListingControls::CellText(int row, int column) const {
 
 void QtListingControls::SetProgressMaximum(std::int32_t maximum) {
   progressMaximum_ = ClampProgressValue(maximum);
-  ShowProgress();
+  ShowProgress(false);
 }
 
 void QtListingControls::SetProgressPosition(std::int32_t position) {
   progressPosition_ = ClampProgressValue(position);
-  ShowProgress();
+  ShowProgress(false);
 }
 
-void QtListingControls::ShowProgress() {
+void QtListingControls::ShowProgress(bool exactly) {
   // The bar draws the stored position within 0..maximum. A range of 0..0
   // would make a QProgressBar show its "busy" animation, so an empty range
   // is drawn as an empty bar instead.
   const int maximum = std::max(progressMaximum_, 1);
   const int value = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
   if (progressBar_.maximum() != maximum || progressBar_.minimum() != 0) progressBar_.setRange(0, maximum);
-  if (progressBar_.value() == value) return;
+  const int shown = progressBar_.value();
+  if (shown == value) return;
+  // Moving a QProgressBar costs a layout of its style and an accessibility
+  // event, and a wide folder has 200,000 steps, most of which move the bar
+  // by less than a pixel. Such a step waits for the next that moves it a
+  // pixel or more, for an end of the range, or for the next percent text,
+  // which always brings the bar to the exact position first.
+  const qint64 width = std::max(progressBar_.width(), 1);
+  const bool visible = static_cast<qint64>(std::abs(value - shown)) * width >= maximum;
+  if (!exactly && !visible && value != 0 && value != maximum) return;
   // A QProgressBar repaints itself on the spot whenever its fill moves,
   // which would draw the bar a second time, under the old percent text.
   // With its updates held off it only marks itself for the next repaint of
@@ -97,6 +107,7 @@ void QtListingControls::SetPercentText(const Text& text) {
   percentText_ = text;
   if (!changed) return;
   ShowPendingRows();
+  ShowProgress(true);
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,

@@ -19,7 +19,8 @@ namespace appdu::qt {
 // The listing's controls bound to the window's widgets. Every row keeps the
 // exact code page 936 text written to its cells (see ListRow), and the
 // progress values are kept here as stored (clamped), since a QProgressBar
-// refuses values outside its range.
+// refuses values outside its range. The bar follows the stored position to
+// the pixel, and exactly whenever a new percent text is shown.
 //
 // Appended rows are filled while they are still outside the list, where a
 // cell write costs no model signal and no repaint, and join the list in
@@ -54,7 +55,8 @@ class QtListingControls final : public ListingControls {
   Text StatusText(int pane) const;
 
  private:
-  void ShowProgress();
+  // Brings the bar to the stored position: exactly, or only when that moves it.
+  void ShowProgress(bool exactly);
   ListRow* Row(int row) const;
 
   ReportList& list_;
