@@ -8,15 +8,18 @@ usage: xvfb-run -a -s "-screen 0 1280x1024x24" bench/window_bench.py [--build DI
 For each tree (by default the benchmark's synthetic tree, standing in for a
 home folder, and a folder of 100,000 empty subfolders, both made once under
 bench/out/) it runs, interleaved and warm:
-- the window with HOME at the tree: 确定 is pressed on the disclaimer, and the
-  time until the program falls idle with its rows written is taken, then the
-  resident memory summed over its whole process tree (before any search);
+- the window with HOME at the tree: 确定 is pressed on the disclaimer (by
+  the benchmark itself, through XTest), and the time until the program's
+  main thread falls idle with its rows written and painted is taken, then
+  the resident memory summed over its whole process tree (before any search);
 - appdu-report --json on the same tree, wall time.
 It prints medians with min-max and the ratio window/report, the load
 average, and what paging through the listed rows costs (CPU per Page Down).
 --appdu measures another build of the window (an older one, say).
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import random
 import shutil
@@ -48,6 +51,49 @@ def synthetic_tree():
         code = source.read().rsplit("\nmain()", 1)[0]
     exec(compile(code, path, "exec"), spec)
     return spec["TREES"]["200k"]()
+
+
+class Display:
+    """The benchmark's own connection to the display, through Xlib and XTest.
+
+    It stays open for the whole run: an X server with no client left resets
+    itself (Xvfb as xvfb-run starts it does), and a program that connects
+    during the reset is refused; the window then says it cannot open the
+    display and exits before its disclaimer. Between two runs of the window
+    the benchmark may be the display's only client, so it stays connected.
+
+    It also presses keys itself, so that the time taken from a key press
+    holds no start-up of a helper program (xdotool takes a few milliseconds
+    to start before its key reaches the server).
+    """
+
+    RETURN = 0xFF0D  # the keysym XK_Return
+
+    def __init__(self):
+        def load(name):
+            path = ctypes.util.find_library(name)
+            if path is None:
+                sys.exit("needs lib%s (installed with xdotool)" % name)
+            return ctypes.CDLL(path)
+
+        self.xlib, self.xtest = load("X11"), load("Xtst")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.connection = self.xlib.XOpenDisplay(None)
+        if not self.connection:
+            sys.exit("cannot open the display " + os.environ.get("DISPLAY", ""))
+
+    def press(self, keysym):
+        """Sends a key press and release to the focused window; returns once
+        both have left for the server."""
+        code = self.xlib.XKeysymToKeycode(self.connection, keysym)
+        self.xtest.XTestFakeKeyEvent(self.connection, code, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.connection, code, 0, 0)
+        self.xlib.XFlush(self.connection)
 
 
 def visible_window(title):
@@ -109,33 +155,47 @@ def scroll_cost(pid):
     return (cpu_ticks(pid) - before) * 10 / presses
 
 
-def window_run(appdu, tree, scratch, scroll=False):
+def main_thread_runtime(pid):
+    """Nanoseconds the process's main thread has run, where the listing and
+    every repaint happen (exact, where /proc/PID/stat counts 10 ms ticks)."""
+    with open("/proc/%d/schedstat" % pid) as schedstat:
+        return int(schedstat.read().split()[0])
+
+
+def window_run(display, appdu, tree, scratch, scroll=False):
     """Seconds from 确定 to the rows, and MiB over the process tree then
     (and, when asked, the CPU cost of paging through the list)."""
     env = dict(os.environ, HOME=tree, TMPDIR=scratch)
     env.pop("USERPROFILE", None)
-    process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    errors = tempfile.TemporaryFile()
+    process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=errors)
     try:
         box = wait_until(lambda: visible_window("免责声明:"))
         if box is None:
-            sys.exit("no disclaimer")
+            status = process.poll()
+            errors.seek(0)
+            said = errors.read().decode(errors="replace").strip()
+            sys.exit("no disclaimer" + ("" if status is None else " (the window exited with %d)" % status) +
+                     (": " + said[-500:] if said else ""))
         subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+        time.sleep(0.1)  # the box settled, and its start-up work done
         start = time.perf_counter()
-        subprocess.run(["xdotool", "key", "Return"], check=False)
-        # Busy until the rows are written and painted: the last time the
-        # process's CPU time moved, once it has stood still for 300 ms.
-        last_busy, ticks = time.perf_counter(), cpu_ticks(process.pid)
+        display.press(Display.RETURN)
+        # Busy until the rows are written and painted: the last time the main
+        # thread ran, once it has stood still for 300 ms.
+        last_busy, runtime = time.perf_counter(), main_thread_runtime(process.pid)
         while time.perf_counter() - last_busy < 0.3:
-            time.sleep(0.01)
-            now_ticks = cpu_ticks(process.pid)
-            if now_ticks != ticks:
-                ticks, last_busy = now_ticks, time.perf_counter()
+            time.sleep(0.002)
+            now_runtime = main_thread_runtime(process.pid)
+            if now_runtime != runtime:
+                runtime, last_busy = now_runtime, time.perf_counter()
         elapsed = last_busy - start
         memory = tree_rss_mib(process.pid)
         paging = scroll_cost(process.pid) if scroll else None
     finally:
         process.terminate()
         process.wait()
+        errors.close()
     return (elapsed, memory, paging) if scroll else (elapsed, memory)
 
 
@@ -158,6 +218,7 @@ def main():
     arguments = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs a display: run under xvfb-run")
+    display = Display()
     build = os.path.abspath(arguments.build)
     appdu = arguments.appdu or os.path.join(build, "ui/qt/appdu")
     report = os.path.join(build, "ui/report/appdu-report")
@@ -166,7 +227,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="appdu-window-bench-")
     print("window: " + appdu)
     for tree in trees:
-        window_run(appdu, tree, scratch)  # warm the cache
+        window_run(display, appdu, tree, scratch)  # warm the cache
         report_run(report, tree)
         times = {"window": [], "report": []}
         memory = []
@@ -176,7 +237,7 @@ def main():
             random.shuffle(order)
             for name in order:
                 if name == "window":
-                    elapsed, mib = window_run(appdu, tree, scratch)
+                    elapsed, mib = window_run(display, appdu, tree, scratch)
                     times[name].append(elapsed)
                     memory.append(mib)
                 else:
@@ -189,7 +250,7 @@ def main():
                                                   statistics.median(times["report"])))
         print("  window process tree MiB   %s (before any search)" % spread(memory).replace(".000", ""))
         print("  load average (1 min)      %s" % " ".join("%.2f" % load for load in loads))
-        paging = window_run(appdu, tree, scratch, scroll=True)[2]
+        paging = window_run(display, appdu, tree, scratch, scroll=True)[2]
         print("  paging through the list   %.1f ms CPU per Page Down" % paging)
     shutil.rmtree(scratch, ignore_errors=True)
 

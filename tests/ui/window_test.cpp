@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,17 +14,22 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "analysis/enumeration.h"
 #include "analysis/listing.h"
 #include "encoding/native_name.h"
 #include "lookup/search_query.h"
 #include "support/temp_tree.h"
 #include "ui/qt/display_text.h"
+#include "ui/qt/event_pump.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/window_test_support.h"
@@ -193,6 +199,44 @@ TEST_F(WindowTest, PercentTextIsPaintedAtEveryStepOfBothPasses) {
   EXPECT_EQ(window->ProgressBar()->value(), 0);
   EXPECT_GT(window->ProgressBar()->maximum(), 0);
   EXPECT_EQ(window->Controls().StatusText(2), T(tree / "a"));
+}
+
+// Every time the percent text is drawn, the bar under it shows the same
+// step: the bar is not drawn on its own with the text of the step before.
+TEST_F(WindowTest, BarAndPercentTextAreDrawnAtTheSameStep) {
+  tree.MakeFile("a/f", 10);
+  tree.MakeFile("b/f", 20);
+  tree.MakeFile("c/f", 30);
+  tree.MakeFile("d/f", 40);
+  MakeWindow();
+  struct Drawn : QObject {
+    QProgressBar* bar = nullptr;
+    std::vector<std::pair<QString, int>> labelPaints;  // text, and the bar's value then
+    int barPaints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Paint) return false;
+      // From the first step on.
+      if (bar->value() == 0) return false;
+      if (watched == bar) {
+        ++barPaints;
+      } else {
+        labelPaints.emplace_back(static_cast<QLabel*>(watched)->text(), bar->value());
+      }
+      return false;
+    }
+  } drawn;
+  drawn.bar = window->ProgressBar();
+  window->ProgressBar()->installEventFilter(&drawn);
+  window->PercentLabel()->installEventFilter(&drawn);
+  List(tree.path());
+  ASSERT_GE(drawn.labelPaints.size(), 8u);
+  for (const auto& [text, value] : drawn.labelPaints) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(text, QString::number(value * 100 / 8) + QLatin1Char('%'));
+  }
+  EXPECT_EQ(drawn.labelPaints.back().first, QStringLiteral("100%"));
+  // One drawing per step (8), not two.
+  EXPECT_LE(drawn.barPaints, 8);
 }
 
 TEST_F(WindowTest, UpDownAndUpAgainThroughTheButtons) {
@@ -432,6 +476,17 @@ TEST_F(WindowTest, ControlsKeepWhatIsWrittenToThem) {
   EXPECT_EQ(controls.CellText(1, 0), "");
   EXPECT_EQ(controls.CellText(2, 1), "");
   EXPECT_EQ(controls.CellText(-1, 1), "");
+  EXPECT_EQ(controls.CellText(0, 4), "");
+  // A cell of a row already in the list is written through to what it shows.
+  int cellChanges = 0;
+  const QObject connections;
+  QObject::connect(window->List()->model(), &QAbstractItemModel::dataChanged, &connections,
+                   [&] { ++cellChanges; });
+  controls.SetCellText(1, 2, TextFromUtf8("3天1分"));
+  EXPECT_EQ(cellChanges, 1);
+  EXPECT_EQ(controls.CellText(1, 2), TextFromUtf8("3天1分"));
+  EXPECT_EQ(window->List()->topLevelItem(1)->text(2), QStringLiteral("3天1分"));
+  EXPECT_EQ(window->List()->model()->index(0, 1).data().toString(), QStringLiteral("/x/\uFFFD\uFFFDbad"));
   EXPECT_EQ(controls.SelectedRow(), -1);
   window->List()->setCurrentItem(window->List()->topLevelItem(1));
   EXPECT_EQ(controls.SelectedRow(), 1);
@@ -453,6 +508,15 @@ TEST_F(WindowTest, ControlsKeepWhatIsWrittenToThem) {
     EXPECT_EQ(window->ProgressBar()->value(), c.barValue);
     EXPECT_EQ(window->ProgressBar()->minimum(), 0);
   }
+  // A step too small to move the bar by a pixel is drawn by the next percent
+  // text at the latest, exactly.
+  controls.SetProgressMaximum(30000);
+  controls.SetProgressPosition(15000);
+  controls.SetProgressPosition(15001);
+  controls.SetPercentText("50%");
+  EXPECT_EQ(window->ProgressBar()->value(), 15001);
+  controls.SetProgressPosition(30000);
+  EXPECT_EQ(window->ProgressBar()->value(), 30000);
 }
 
 TEST_F(WindowTest, MessageBoxIsModalWithChineseButtonsAndADefaultTitle) {
@@ -544,6 +608,51 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   window->Controls().SetPercentText("33%");
   QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/artefacts"));
   window->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/artefacts/window_progress_33.png"));
+}
+
+// The pump serves the window's events every few milliseconds whether the
+// listing calls it in fast bursts (a folder's files) or slowly (folders on a
+// slow disk, one call each), and no more often than that.
+TEST(EventPump, ServesEventsEveryFewMillisecondsAtAnyCallRate) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    bool burstFirst;     // 100,000 calls at once before the measured part
+    milliseconds pause;  // between two calls of the measured part (0: bursts)
+  };
+  for (const Case& c : {Case{"bursts", false, milliseconds(0)}, Case{"slow calls", false, milliseconds(3)},
+                        Case{"a burst, then slow calls", true, milliseconds(3)}}) {
+    SCOPED_TRACE(c.name);
+    InstallEventPump();
+    // A 0 ms timer fires once in every round of events the pump runs.
+    int rounds = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++rounds; });
+    counter.start();
+    PumpPendingMessages();
+    EXPECT_EQ(rounds, 1);  // the first call serves the events at once
+    if (c.burstFirst) {
+      for (int i = 0; i < 100'000; ++i) PumpPendingMessages();
+    }
+    rounds = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 240) {
+      if (c.pause.count() > 0) {
+        std::this_thread::sleep_for(c.pause);
+        PumpPendingMessages();
+      } else {
+        for (int i = 0; i < 10'000; ++i) PumpPendingMessages();
+      }
+    }
+    const double elapsedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // A round every 8 ms after the last one ended; a loaded machine may
+    // stretch rounds and pauses, so half the ideal count is enough.
+    EXPECT_GE(rounds, static_cast<int>(elapsedMs / 9 / 2)) << elapsedMs << " ms";
+    EXPECT_LE(rounds, static_cast<int>(elapsedMs / 8) + 1) << elapsedMs << " ms";
+    RemoveEventPump();
+  }
 }
 
 }  // namespace

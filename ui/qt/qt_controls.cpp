@@ -5,20 +5,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/qt/display_text.h"
 
 namespace appdu::qt {
 
-namespace {
-constexpr int kColumnCount = 4;
-}  // namespace
-
 QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar, QLabel& percentLabel,
                                      StatusBar& statusBar)
     : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
   statusTexts_[1] = TextFromUtf8("提示");
-  ShowProgress();
+  ShowProgress(true);
 }
 
 QtListingControls::~QtListingControls() { qDeleteAll(pendingRows_); }
@@ -30,7 +27,7 @@ void QtListingControls::RemoveAllRows() {
 }
 
 int QtListingControls::AppendRow() {
-  pendingRows_.append(new QTreeWidgetItem());
+  pendingRows_.append(new ListRow());
   return list_.topLevelItemCount() + static_cast<int>(pendingRows_.size()) - 1;
 }
 
@@ -41,19 +38,17 @@ void QtListingControls::ShowPendingRows() const {
   pendingRows_.clear();
 }
 
-QTreeWidgetItem* QtListingControls::Row(int row) const {
+ListRow* QtListingControls::Row(int row) const {
   if (row < 0) return nullptr;
   const int shown = list_.topLevelItemCount();
-  if (row < shown) return list_.topLevelItem(row);
-  return row - shown < pendingRows_.size() ? pendingRows_[row - shown] : nullptr;
+  // Every row of the list is made by AppendRow.
+  if (row < shown) return static_cast<ListRow*>(list_.topLevelItem(row));
+  return row - shown < pendingRows_.size() ? static_cast<ListRow*>(pendingRows_[row - shown]) : nullptr;
 }
 
 void QtListingControls::SetCellText(int row, int column, const Text& text) {
-  if (column < 0 || column >= kColumnCount) return;
-  QTreeWidgetItem* item = Row(row);
-  if (item == nullptr) return;
-  item->setData(column, kTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  item->setText(column, DisplayString(text));
+  ListRow* item = Row(row);
+  if (item != nullptr) item->SetCell(column, text);
 }
 
 int QtListingControls::SelectedRow() const {
@@ -66,31 +61,45 @@ int QtListingControls::SelectedRow() const {
 }
 
 Text QtListingControls::CellText(int row, int column) const {
-  if (column < 0 || column >= kColumnCount) return {};
-  const QTreeWidgetItem* item = Row(row);
-  if (item == nullptr) return {};
-  const QByteArray bytes = item->data(column, kTextRole).toByteArray();
-  return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const ListRow* item = Row(row);
+  return item != nullptr ? item->Cell(column) : Text();
 }
 
 void QtListingControls::SetProgressMaximum(std::int32_t maximum) {
   progressMaximum_ = ClampProgressValue(maximum);
-  ShowProgress();
+  ShowProgress(false);
 }
 
 void QtListingControls::SetProgressPosition(std::int32_t position) {
   progressPosition_ = ClampProgressValue(position);
-  ShowProgress();
+  ShowProgress(false);
 }
 
-void QtListingControls::ShowProgress() {
+void QtListingControls::ShowProgress(bool exactly) {
   // The bar draws the stored position within 0..maximum. A range of 0..0
   // would make a QProgressBar show its "busy" animation, so an empty range
   // is drawn as an empty bar instead.
   const int maximum = std::max(progressMaximum_, 1);
   const int value = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
   if (progressBar_.maximum() != maximum || progressBar_.minimum() != 0) progressBar_.setRange(0, maximum);
+  const int shown = progressBar_.value();
+  if (shown == value) return;
+  // Moving a QProgressBar costs a layout of its style and an accessibility
+  // event, and a wide folder has 200,000 steps, most of which move the bar
+  // by less than a pixel. Such a step waits for the next that moves it a
+  // pixel or more, for an end of the range, or for the next percent text,
+  // which always brings the bar to the exact position first.
+  const qint64 width = std::max(progressBar_.width(), 1);
+  const bool visible = static_cast<qint64>(std::abs(value - shown)) * width >= maximum;
+  if (!exactly && !visible && value != 0 && value != maximum) return;
+  // A QProgressBar repaints itself on the spot whenever its fill moves,
+  // which would draw the bar a second time, under the old percent text.
+  // With its updates held off it only marks itself for the next repaint of
+  // the window, in which SetPercentText draws bar and text together (or the
+  // next round of events, if the text stays the same).
+  progressBar_.setUpdatesEnabled(false);
   progressBar_.setValue(value);
+  progressBar_.setUpdatesEnabled(true);
 }
 
 void QtListingControls::SetPercentText(const Text& text) {
@@ -98,6 +107,7 @@ void QtListingControls::SetPercentText(const Text& text) {
   percentText_ = text;
   if (!changed) return;
   ShowPendingRows();
+  ShowProgress(true);
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,

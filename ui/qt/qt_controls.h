@@ -10,15 +10,17 @@
 #include "analysis/listing_controls.h"
 #include "lookup/search_query.h"
 #include "shell/message_box.h"
+#include "ui/qt/list_row.h"
 #include "ui/qt/report_list.h"
 #include "ui/qt/status_bar.h"
 
 namespace appdu::qt {
 
-// The listing's controls bound to the window's widgets. Every cell keeps the
-// exact code page 936 text written to it next to what it shows, and the
+// The listing's controls bound to the window's widgets. Every row keeps the
+// exact code page 936 text written to its cells (see ListRow), and the
 // progress values are kept here as stored (clamped), since a QProgressBar
-// refuses values outside its range.
+// refuses values outside its range. The bar follows the stored position to
+// the pixel, and exactly whenever a new percent text is shown.
 //
 // Appended rows are filled while they are still outside the list, where a
 // cell write costs no model signal and no repaint, and join the list in
@@ -52,12 +54,10 @@ class QtListingControls final : public ListingControls {
   const Text& PercentText() const { return percentText_; }
   Text StatusText(int pane) const;
 
-  // The role under which a cell keeps its code page 936 text.
-  static constexpr int kTextRole = Qt::UserRole + 1;
-
  private:
-  void ShowProgress();
-  QTreeWidgetItem* Row(int row) const;
+  // Brings the bar to the stored position: exactly, or only when that moves it.
+  void ShowProgress(bool exactly);
+  ListRow* Row(int row) const;
 
   ReportList& list_;
   QProgressBar& progressBar_;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTreeWidgetItem>
+#include <QVariant>
+#include <array>
+
+#include "encoding/text.h"
+
+namespace appdu::qt {
+
+// One row of the report list. It keeps the exact code page 936 text written
+// to each cell and shows it as display text, made only when the view asks
+// for it: the view asks for the rows it draws, so filling a folder of
+// 100,000 rows costs no conversion and no Qt string per cell.
+class ListRow final : public QTreeWidgetItem {
+ public:
+  static constexpr int kColumnCount = 4;
+
+  // The text last written to a cell (empty for a column out of range).
+  const Text& Cell(int column) const;
+  // Writes a cell; a row already in a list has the list redraw it.
+  void SetCell(int column, const Text& text);
+
+  // What the list shows: a cell's display text for the display role.
+  QVariant data(int column, int role) const override;
+
+ private:
+  std::array<Text, kColumnCount> cells_;
+};
+
+}  // namespace appdu::qt
