@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <charconv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -91,10 +91,13 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
         name = NativeNameFromText(std::string_view(subfolders[first + index]).substr(skip));
       };
       const auto measured = [&](std::size_t index, const Measurement& figures) {
+        // The pump runs after every subfolder too, also one without files.
+        if (!pumpAndContinue()) return false;
         const std::size_t row = first + index;
         // The row's age comes from the status the measuring read.
         entries.push_back({subfolders[row], figures.size, figures.lastWrite});
         UpdateProgress(controls, ClampProgressValue(static_cast<std::int64_t>(row) + 1));
+        return true;
       };
       if (!measurer.MeasureEntries(parent.Of(parentPart), end - first, nameOf, pumpAndContinue, measured)) {
         return false;

@@ -554,11 +554,7 @@ bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t coun
         if (afterEach && !afterEach()) figures.reset();
       }
     }
-    if (!figures) {
-      wanted = false;
-    } else {
-      measured(index, *figures);
-    }
+    if (!figures || !measured(index, *figures)) wanted = false;
   }
 
   if (helped) {

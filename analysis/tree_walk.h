@@ -86,8 +86,9 @@ class FolderMeasurer {
 
   // Gives the name of entry `index` of a sequence; called from any thread.
   using EntryName = std::function<void(std::size_t index, std::string& name)>;
-  // Takes the figures of entry `index`, on the calling thread, in order.
-  using EntryMeasured = std::function<void(std::size_t index, const Measurement& measurement)>;
+  // Takes the figures of entry `index`, on the calling thread, in order;
+  // returns false to stop.
+  using EntryMeasured = std::function<bool(std::size_t index, const Measurement& measurement)>;
 
   // Measures entries 0 .. count-1 of an open folder, each as MeasureEntry
   // does, and hands their figures to `measured` in order. While this thread

@@ -319,9 +319,10 @@ TEST(Measure, EntriesInSequenceGetTheirOwnFiguresInOrder) {
       std::vector<std::int64_t> sizes;
       int missingTimes = 0;
       const auto measured = [&](std::size_t index, const Measurement& figures) {
-        ASSERT_EQ(index, sizes.size());
+        EXPECT_EQ(index, sizes.size());
         sizes.push_back(figures.size);
         if (!figures.lastWrite) ++missingTimes;
+        return true;
       };
       EXPECT_TRUE(measurer.MeasureEntries(parent, names.size(), nameOf, nullptr, measured));
       EXPECT_EQ(sizes, expected) << threads;

@@ -131,14 +131,25 @@ TEST_F(ListingTest, AListingStartedFromThePumpSupersedesTheRunningOne) {
 }
 
 TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {
+  // Subfolders with files, and subfolders with nothing in them: the pump
+  // runs after each of those too, so such a listing can be stopped.
   dir.MakeFile("t/a/1", 1);
   dir.MakeFile("t/b/2", 1);
-  controls.percent = "before";
-  SetPumpHook([&] { session.stopRequested = true; });
-  ListFolder(session, dir / "t");
-  SetPumpHook(nullptr);
-  EXPECT_TRUE(controls.rows.empty());
-  EXPECT_EQ(controls.percent, "before");
+  for (int i = 0; i < 600; ++i) dir.MakeFolder("empty/" + std::to_string(i));
+  for (const char* folder : {"t", "empty"}) {
+    controls.percent = "before";
+    int pumps = 0;
+    SetPumpHook([&] {
+      ++pumps;
+      session.stopRequested = true;
+    });
+    ListFolder(session, dir / folder);
+    SetPumpHook(nullptr);
+    session.stopRequested = false;
+    EXPECT_EQ(pumps, 1) << folder;
+    EXPECT_TRUE(controls.rows.empty()) << folder;
+    EXPECT_EQ(controls.percent, "before") << folder;
+  }
 }
 
 TEST_F(ListingTest, AFolderGoneBeforeItIsMeasuredGetsAnEmptyAgeAndNoSize) {
