@@ -65,13 +65,12 @@ std::uint16_t CodeOfCharacter(char16_t character) {
 }
 
 // Both directions, each entry worked out the first time it is asked for and
-// kept. Names meet a few hundred characters at most; working out all of them
-// up front would read the whole of the platform's table for 936 (hundreds of
-// KiB resident for the rest of the run) to convert the first name. The
-// tables are zero-initialized static storage, so only the pages of entries
-// asked for become resident. Entries are atomic because every thread of a
-// walk converts names; two threads that work out the same entry store the
-// same value.
+// kept. A listing meets a small share of the 22,000 characters; working out all
+// of them up front takes some 48,000 conversions at the first name and makes both
+// whole tables resident. The tables are zero-initialized static storage, so
+// only the pages of entries asked for become resident. Entries are atomic:
+// these functions may be called from any thread, and two threads that work
+// out the same entry store the same value.
 constexpr std::uint32_t kKnown = 0x10000;  // set once an entry is worked out; the low 16 bits hold it
 
 struct GbkTables {
