@@ -1,7 +1,8 @@
 #include "encoding/native_name.h"
 
 #include <array>
-#include <memory>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 
 #include "encoding/utf8.h"
@@ -35,30 +36,66 @@ void AppendEscape(Text& out, unsigned char byte) {
 // survive the round trip. Single-byte characters above 0x7F (the euro sign at
 // 0x80) are left out on purpose: in a text every byte from 0x80 up starts a
 // double-byte character, so a lone one would swallow the byte after it.
+
+// The character of a double-byte code when the two convert into each other;
+// 0 when they do not (or the bytes are no double-byte code).
+char16_t CharacterOfCode(std::uint16_t code) {
+  const unsigned lead = code >> 8;
+  const unsigned trail = code & 0xFF;
+  if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return 0;
+  const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  const std::u16string units = platform::Utf16FromCodePage936(std::string_view(bytes, 2));
+  if (units.size() != 1 || units[0] == 0xFFFD || (units[0] >= 0xD800 && units[0] < 0xE000)) return 0;
+  const std::optional<std::string> back = platform::CodePageFromUtf16(units, platform::kCodePage936);
+  if (!back || *back != std::string_view(bytes, 2)) return 0;
+  return units[0];
+}
+
+// The double-byte code of a BMP character when the two convert into each
+// other; 0 when they do not. A character has at most one such code: the one
+// the character converts to.
+std::uint16_t CodeOfCharacter(char16_t character) {
+  if (character == 0 || character == 0xFFFD || (character >= 0xD800 && character < 0xE000)) return 0;
+  const std::optional<std::string> bytes =
+      platform::CodePageFromUtf16(std::u16string_view(&character, 1), platform::kCodePage936);
+  if (!bytes || bytes->size() != 2) return 0;
+  const auto code = static_cast<std::uint16_t>((static_cast<unsigned char>((*bytes)[0]) << 8) |
+                                               static_cast<unsigned char>((*bytes)[1]));
+  return CharacterOfCode(code) == character ? code : 0;
+}
+
+// Both directions, each entry worked out the first time it is asked for and
+// kept. A listing meets a small share of the 22,000 characters; working out all
+// of them up front takes some 48,000 conversions at the first name and makes both
+// whole tables resident. The tables are zero-initialized static storage, so
+// only the pages of entries asked for become resident. Entries are atomic:
+// these functions may be called from any thread, and two threads that work
+// out the same entry store the same value.
+constexpr std::uint32_t kKnown = 0x10000;  // set once an entry is worked out; the low 16 bits hold it
+
 struct GbkTables {
-  std::array<char16_t, 0x10000> toUnicode{};         // by (lead << 8) | trail; 0 = none
-  std::array<std::uint16_t, 0x10000> fromUnicode{};  // by BMP code point; 0 = none
+  std::array<std::atomic<std::uint32_t>, 0x10000> toUnicode{};    // by (lead << 8) | trail
+  std::array<std::atomic<std::uint32_t>, 0x10000> fromUnicode{};  // by BMP code point
 };
 
-const GbkTables& Tables() {
-  static const std::unique_ptr<GbkTables> tables = [] {
-    auto built = std::make_unique<GbkTables>();
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        if (trail == 0x7F) continue;
-        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const std::u16string units = platform::Utf16FromCodePage936(std::string_view(bytes, 2));
-        if (units.size() != 1 || units[0] == 0xFFFD || (units[0] >= 0xD800 && units[0] < 0xE000)) continue;
-        const std::optional<std::string> back = platform::CodePageFromUtf16(units, platform::kCodePage936);
-        if (!back || *back != std::string_view(bytes, 2)) continue;
-        const std::uint16_t code = static_cast<std::uint16_t>((lead << 8) | trail);
-        built->toUnicode[code] = units[0];
-        built->fromUnicode[units[0]] = code;
-      }
-    }
-    return built;
-  }();
-  return *tables;
+constinit GbkTables tables;
+
+template <typename Result, typename Key>
+Result Cached(std::atomic<std::uint32_t>& entry, Key key, Result (*workOut)(Key)) {
+  std::uint32_t value = entry.load(std::memory_order_relaxed);
+  if (value == 0) {
+    value = kKnown | workOut(key);
+    entry.store(value, std::memory_order_relaxed);
+  }
+  return static_cast<Result>(value & 0xFFFF);
+}
+
+// 0 when the code has no character that converts back to it.
+char16_t ToUnicode(std::uint16_t code) { return Cached(tables.toUnicode[code], code, CharacterOfCode); }
+
+// 0 when the character has no code that converts back to it.
+std::uint16_t FromUnicode(char16_t character) {
+  return Cached(tables.fromUnicode[character], character, CodeOfCharacter);
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -73,7 +110,6 @@ bool IsAscii(std::string_view bytes) {
 
 Text TextFromNativeName(std::string_view native) {
   if (IsAscii(native)) return Text(native);
-  const GbkTables& tables = Tables();
   Text text;
   text.reserve(native.size() + native.size() / 2);
   for (std::size_t i = 0; i < native.size();) {
@@ -85,7 +121,7 @@ Text TextFromNativeName(std::string_view native) {
     }
     std::size_t length = 0;
     const std::optional<char32_t> value = DecodeUtf8(native, i, length);
-    const std::uint16_t code = value && *value < 0x10000 ? tables.fromUnicode[*value] : 0;
+    const std::uint16_t code = value && *value < 0x10000 ? FromUnicode(static_cast<char16_t>(*value)) : 0;
     if (code != 0 && !IsEscapeCode(code)) {
       text.push_back(static_cast<char>(code >> 8));
       text.push_back(static_cast<char>(code & 0xFF));
@@ -100,7 +136,6 @@ Text TextFromNativeName(std::string_view native) {
 
 std::string NativeNameFromText(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
-  const GbkTables& tables = Tables();
   std::string native;
   native.reserve(text.size() + text.size() / 2);
   for (std::size_t i = 0; i < text.size();) {
@@ -121,8 +156,8 @@ std::string NativeNameFromText(std::string_view text) {
       const int k = (byte - kFirstEscapeLead) * kEscapesPerLead + (trail - kFirstEscapeTrail);
       native.push_back(static_cast<char>(0x80 + k));
       i += 2;
-    } else if (tables.toUnicode[code] != 0) {
-      AppendUtf8(native, tables.toUnicode[code]);
+    } else if (const char16_t character = ToUnicode(code); character != 0) {
+      AppendUtf8(native, character);
       i += 2;
     } else if (trail < 0x40) {
       // Not a trail byte at all: keep the ASCII byte that follows a bad lead.

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
-  libicu-dev libdbus-1-dev libgtest-dev libgmock-dev
+  libicu-dev icu-devtools libdbus-1-dev libgtest-dev libgmock-dev
   qt6-base-dev qt6-webengine-dev
   # running the window: a CJK font, so no text shows as boxes
   fonts-noto-cjk

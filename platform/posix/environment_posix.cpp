@@ -1,11 +1,11 @@
 #include "platform/posix/environment_posix.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,15 +79,39 @@ std::string XdgBaseFolder(const char* variable, std::string_view defaultBelowHom
   return JoinPath(HomeFolderPath(), defaultBelowHome);
 }
 
+// A small file's whole content; empty when it cannot be read. Plain reads
+// rather than a file stream: a stream would bring the C++ library's locale
+// machinery into every program that links this file.
+std::string FileText(const std::string& path) {
+  std::string text;
+  if (path.empty()) return text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return text;
+}
+
 // One XDG user folder (XDG_<key>_DIR) from user-dirs.dirs. Values are either
 // "$HOME/..." or an absolute path, in double quotes with backslash escapes;
 // a later line for the same key wins. Empty when the file has no usable line.
 std::string XdgUserFolder(std::string_view key) {
-  std::ifstream file(JoinPath(XdgBaseFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
+  const std::string text = FileText(JoinPath(XdgBaseFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
   const std::string variable = "XDG_" + std::string(key) + "_DIR";
   std::string found;
-  std::string line;
-  while (std::getline(file, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line.compare(at, variable.size(), variable) != 0) continue;
     at = line.find_first_not_of(" \t", at + variable.size());

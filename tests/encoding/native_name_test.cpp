@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "encoding/codepage.h"
+#include "encoding/utf8.h"
 
 namespace appdu {
 namespace {
@@ -90,6 +93,43 @@ TEST(NativeNames, RoundTripAnyBytes) {
       }
     }
   }
+}
+
+// Every BMP character as a one-character name, from `first` on and round
+// to the start again, with the text each becomes.
+std::vector<Text> TextsOfEveryCharacter(char32_t first) {
+  std::vector<Text> texts(0x10000);
+  for (char32_t step = 0; step < 0x10000; ++step) {
+    const char32_t character = (first + step) % 0x10000;
+    if (character < 0x80 || (character >= 0xD800 && character < 0xE000)) continue;
+    std::string native;
+    AppendUtf8(native, character);
+    texts[character] = TextFromNativeName(native);
+    if (NativeNameFromText(texts[character]) != native) texts[character] = "round trip lost";
+  }
+  return texts;
+}
+
+TEST(NativeNames, EveryThreadGetsTheSameMappingFromTheFirstUseOn) {
+  // The mapping is worked out as characters are first met, by whichever
+  // thread meets them; threads that start at once, each going through the
+  // characters in its own order, must all see one mapping.
+  std::vector<std::vector<Text>> results(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    threads.emplace_back([&results, i] { results[i] = TextsOfEveryCharacter(0x4E00 + 0x3001 * i); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 1; i < results.size(); ++i) ASSERT_TRUE(results[i] == results[0]) << "thread " << i;
+
+  for (char32_t character = 0x80; character < 0x10000; ++character) {
+    ASSERT_NE(results[0][character], "round trip lost") << std::hex << static_cast<unsigned>(character);
+  }
+  // Code page 936 holds every unified ideograph up to U+9FA5, each as two bytes.
+  for (char32_t character = 0x4E00; character <= 0x9FA5; ++character) {
+    ASSERT_EQ(results[0][character].size(), 2u) << std::hex << static_cast<unsigned>(character);
+  }
+  EXPECT_EQ(results[0][0x8DEF], "\xC2\xB7");  // 路
 }
 
 TEST(NativeNames, DisplayShowsWhatTheNameHolds) {

@@ -7,14 +7,18 @@
 - A folder that cannot be read lists as empty, exit code 0, with a message.
 - Table mode escapes control characters and invalid UTF-8 in names, so that
   nothing in a name reaches the terminal raw; --json keeps names exact.
+- Ages come out in Chinese (天, 时, 分, 秒): the program carries the code
+  page 936 tables its texts are converted with.
 """
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 REPORT = os.path.abspath(sys.argv[1])
 failures = []
@@ -122,6 +126,10 @@ def check_escaping(root):
         os.mkdir(folder)
         with open(os.path.join(folder, b"f"), "wb") as f:
             f.truncate(1000 * (index + 1))  # distinct sizes, a known order
+        # A day, an hour, a minute and a second old: every unit of the age,
+        # which is a code page 936 text the program converts for output.
+        past = time.time() - 90061
+        os.utime(folder, (past, past))
 
     table = run([top]).stdout
     lines = table.split(b"\n")
@@ -142,6 +150,8 @@ def check_escaping(root):
     rows = [json.loads(line) for line in run(["--json", top]).stdout.decode().splitlines()]
     check([os.fsencode(r["path"]) for r in rows] == [top + b"/" + n for n, _ in reversed(NAMES)],
           f"json paths: {[r['path'] for r in rows]!r}")
+    for r in rows:
+        check(re.fullmatch(r"1天1时1分\d+秒", r["age"]), f"json age {r['age']!r}")
 
 
 def main():

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace appdu {
 
@@ -23,7 +24,9 @@ ConsoleControls::CellSpan ConsoleControls::Keep(const Text& text) {
   if (text.empty()) return {};
   if (blocks_.empty() || blockUsed_ + text.size() > kBlockSize) {
     if (blocks_.size() == kMaxBlocks) return {};
-    blocks_.push_back(std::make_unique<char[]>(std::max(kBlockSize, text.size())));
+    // Not zeroed: a block's pages become resident only as texts are written
+    // into them, so a listing of twenty rows does not cost a whole block.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, text.size())));
     blockUsed_ = 0;
   }
   std::memcpy(blocks_.back().get() + blockUsed_, text.data(), text.size());
