@@ -15,7 +15,8 @@ bench/out/) it runs, interleaved and warm:
 - appdu-report --json on the same tree, wall time.
 It prints medians with min-max and the ratio window/report, the load
 average, and what paging through the listed rows costs (CPU per Page Down).
---appdu measures another build of the window (an older one, say).
+--appdu measures another build of the window (an older one, say); --also
+measures a second build in the same rounds, to compare two builds side by side.
 """
 import argparse
 import ctypes
@@ -214,6 +215,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     parser.add_argument("--appdu")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--also", help="another build of the window, measured in the same rounds")
     parser.add_argument("trees", nargs="*")
     arguments = parser.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -229,17 +231,19 @@ def main():
     for tree in trees:
         window_run(display, appdu, tree, scratch)  # warm the cache
         report_run(report, tree)
-        times = {"window": [], "report": []}
+        times = {"window": [], "report": [], "also": []}
         memory = []
         loads = []
         for _ in range(arguments.rounds):
-            order = ["window", "report"]
+            order = ["window", "report"] + (["also"] if arguments.also else [])
             random.shuffle(order)
             for name in order:
                 if name == "window":
                     elapsed, mib = window_run(display, appdu, tree, scratch)
                     times[name].append(elapsed)
                     memory.append(mib)
+                elif name == "also":
+                    times[name].append(window_run(display, arguments.also, tree, scratch)[0])
                 else:
                     times[name].append(report_run(report, tree))
             loads.append(os.getloadavg()[0])
@@ -247,6 +251,10 @@ def main():
         print("  window, 确定 to rows   s   %s" % spread(times["window"]))
         print("  appdu-report --json   s   %s" % spread(times["report"]))
         print("  ratio window/report       %.2f" % (statistics.median(times["window"]) /
+                                                  statistics.median(times["report"])))
+        if arguments.also:
+            print("  other window (--also) s   %s" % spread(times["also"]))
+            print("  ratio other/report        %.2f" % (statistics.median(times["also"]) /
                                                   statistics.median(times["report"])))
         print("  window process tree MiB   %s (before any search)" % spread(memory).replace(".000", ""))
         print("  load average (1 min)      %s" % " ".join("%.2f" % load for load in loads))
