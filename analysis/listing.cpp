@@ -30,7 +30,7 @@ class OpenParentFolder {
   const OpenedFolder& Of(std::string_view parent) {
     if (!opened_ || parent != parent_) {
       platform::CloseFolder(open_.handle);
-      open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? Text(".") : Text(parent)));
+      open_ = OpenFolderForMeasuring(NativeFromText(parent.empty() ? std::string_view(".") : parent));
       parent_ = parent;
       opened_ = true;
     }

@@ -353,6 +353,15 @@ EntryRead ReadEntry(const OpenedFolder& parent, std::string_view name, FolderCon
   return read;
 }
 
+// Runs `afterEach` once for each of `files` files; false when it asked to
+// stop.
+bool ReportFiles(std::uint64_t files, const std::function<bool()>& afterEach) {
+  for (std::uint64_t i = 0; afterEach && i < files; ++i) {
+    if (!afterEach()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // An entry measured ahead of its turn.
@@ -472,9 +481,7 @@ std::optional<Measurement> FolderMeasurer::MeasureEntry(const OpenedFolder& pare
                                                         const std::function<bool()>& afterEach) {
   const EntryRead read = ReadEntry(parent, name, contents_);
   if (read.tree) return MeasureTree(read.handle, read.status, afterEach);
-  for (std::uint64_t i = 0; i < read.filesBelow; ++i) {
-    if (afterEach && !afterEach()) return std::nullopt;
-  }
+  if (!ReportFiles(read.filesBelow, afterEach)) return std::nullopt;
   return read.figures;
 }
 
@@ -488,9 +495,7 @@ std::optional<Measurement> FolderMeasurer::MeasurePath(const platform::NativePat
   }
   const EntryRead read = ReadOpened(root.handle, root.status, contents_);
   if (read.tree) return MeasureTree(read.handle, read.status, afterEach);
-  for (std::uint64_t i = 0; i < read.filesBelow; ++i) {
-    if (afterEach && !afterEach()) return std::nullopt;
-  }
+  if (!ReportFiles(read.filesBelow, afterEach)) return std::nullopt;
   return read.figures;
 }
 
@@ -548,11 +553,8 @@ bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t coun
     if (!handed.done || handed.tree) {
       nameOf(index, name);
       figures = MeasureEntry(parent, name, afterEach);
-    } else {
+    } else if (ReportFiles(handed.filesBelow, afterEach)) {
       figures = handed.figures;
-      for (std::uint64_t i = 0; figures && i < handed.filesBelow; ++i) {
-        if (afterEach && !afterEach()) figures.reset();
-      }
     }
     if (!figures || !measured(index, *figures)) wanted = false;
   }

@@ -36,7 +36,7 @@ void AppendEscape(Text& out, unsigned char byte) {
 // survive the round trip. Single-byte characters above 0x7F (the euro sign at
 // 0x80) are left out on purpose: in a text every byte from 0x80 up starts a
 // double-byte character, so a lone one would swallow the byte after it.
-
+//
 // The character of a double-byte code when the two convert into each other;
 // 0 when they do not (or the bytes are no double-byte code).
 char16_t CharacterOfCode(std::uint16_t code) {
