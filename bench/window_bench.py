@@ -31,6 +31,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "ui"))
+from window_driving import process_tree, visible_window, wait_until  # noqa: E402
 
 
 def wide_tree(root, count=100_000):
@@ -97,39 +99,10 @@ class Display:
         self.xlib.XFlush(self.connection)
 
 
-def visible_window(title):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
-                         capture_output=True, text=True).stdout.split()
-    return int(ids[0]) if ids else None
-
-
-def wait_until(predicate, timeout=60.0, step=0.01):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
 def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime
-
-
-def process_tree(pid):
-    tree, queue = [], [pid]
-    while queue:
-        current = queue.pop()
-        tree.append(current)
-        try:
-            with open("/proc/%d/task/%d/children" % (current, current)) as children:
-                queue.extend(int(child) for child in children.read().split())
-        except OSError:
-            pass
-    return tree
 
 
 def tree_rss_mib(pid):
@@ -171,7 +144,7 @@ def window_run(display, appdu, tree, scratch, scroll=False):
     errors = tempfile.TemporaryFile()
     process = subprocess.Popen([appdu], env=env, stdout=subprocess.DEVNULL, stderr=errors)
     try:
-        box = wait_until(lambda: visible_window("免责声明:"))
+        box = wait_until(lambda: visible_window("免责声明:"), 60, 0.01)
         if box is None:
             status = process.poll()
             errors.seek(0)

@@ -29,34 +29,12 @@ import time
 
 from Xlib import X, display, protocol
 
+from window_driving import check, failures, process_tree, visible_window, wait_until
+
 MAIN_TITLE = "应用数据文件夹大小"
 DISCLAIMER_TITLE = "免责声明:"
 SANDBOX_NOTICE = "appdu: running as root, so the web view runs without its sandbox"
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-
-
-def wait_until(predicate, timeout=20.0, step=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def visible_window(title):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
-                            capture_output=True, text=True)
-    ids = result.stdout.split()
-    return int(ids[0]) if ids else None
 
 
 def snapshot(folders):
@@ -163,20 +141,6 @@ def start(appdu, fixture, command=None, env=None):
                             stderr=subprocess.PIPE, text=True, errors="replace")
 
 
-def process_tree(pid):
-    """The process and all its descendants."""
-    tree, queue = [], [pid]
-    while queue:
-        current = queue.pop()
-        tree.append(current)
-        try:
-            with open("/proc/%d/task/%d/children" % (current, current)) as children:
-                queue.extend(int(child) for child in children.read().split())
-        except OSError:
-            pass
-    return tree
-
-
 def engine_processes(pid):
     names = []
     for member in process_tree(pid)[1:]:
@@ -205,7 +169,7 @@ def finish(process, what):
 
 def disclaimer_shown(process, what):
     """The disclaimer's window, or None (the program ended, its output shown)."""
-    box = wait_until(lambda: visible_window(DISCLAIMER_TITLE))
+    box = wait_until(lambda: visible_window(DISCLAIMER_TITLE), 20)
     check(box is not None, what + ": no disclaimer")
     if box is None:
         give_up(process)
@@ -215,6 +179,28 @@ def disclaimer_shown(process, what):
 def give_up(process):
     process.kill()
     print("the program wrote: " + process.communicate()[1][-2000:], flush=True)
+
+
+def press_ok(box, what):
+    """Presses 确定 on the disclaimer; the main window, or None."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    window = wait_until(lambda: visible_window(MAIN_TITLE), 20)
+    check(window is not None, what + ": the window did not appear")
+    return window
+
+
+def ended_by_signal(process, number, what):
+    """Sends the signal; whether the program ended within 30 s (it is given
+    up otherwise)."""
+    os.kill(process.pid, number)
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        give_up(process)
+        check(False, what + ": the program did not end")
+        return False
+    return True
 
 
 def launch(appdu, fixture, watcher, what):
@@ -249,10 +235,7 @@ def accept(appdu, fixture, watcher, artefacts):
     if box is None:
         return
     subprocess.run(["import", "-window", "root", os.path.join(artefacts, "disclaimer.png")], check=False)
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
-    subprocess.run(["xdotool", "key", "Return"], check=False)
-    window = wait_until(lambda: visible_window(MAIN_TITLE))
-    check(window is not None, what + ": the window did not appear")
+    window = press_ok(box, what)
     if window is None:
         give_up(process)
         return
@@ -336,20 +319,12 @@ def end_by_signal(appdu, fixture, watcher, number, when, wide):
     if box is None:
         return
     if when == "during a listing":
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
-        subprocess.run(["xdotool", "key", "Return"], check=False)
-        window = wait_until(lambda: visible_window(MAIN_TITLE))
-        check(window is not None, what + ": the window did not appear")
+        window = press_ok(box, what)
         time.sleep(0.5)
         with open("/proc/%d/stat" % process.pid) as stat:
             busy = stat.read().rsplit(")", 1)[1].split()[0] == "R"
         print("%s: the program was %s when signalled" % (what, "busy" if busy else "idle"), flush=True)
-    os.kill(process.pid, number)
-    try:
-        process.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        give_up(process)
-        check(False, what + ": the program did not end")
+    if not ended_by_signal(process, number, what):
         return
     stderr = process.stderr.read()
     check(process.returncode == -number,
@@ -365,22 +340,14 @@ def end_after_search(appdu, fixture, watcher):
     box = disclaimer_shown(process, what)
     if box is None:
         return
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
-    subprocess.run(["xdotool", "key", "Return"], check=False)
-    window = wait_until(lambda: visible_window(MAIN_TITLE))
-    check(window is not None, what + ": the window did not appear")
+    window = press_ok(box, what)
     if window is None:
         give_up(process)
         return
     subprocess.run(["xdotool", "mousemove", "--window", str(window), "684", "84", "click", "1"], check=False)
     engines = wait_until(lambda: process_tree(process.pid)[1:] if engine_processes(process.pid) else None, 20)
     check(engines is not None, what + ": no web engine process after a search")
-    os.kill(process.pid, signal.SIGTERM)
-    try:
-        process.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        give_up(process)
-        check(False, what + ": the program did not end")
+    if not ended_by_signal(process, signal.SIGTERM, what):
         return
     check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
     left = [pid for pid in engines or [] if wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10) is None]
@@ -398,10 +365,7 @@ def scaled(appdu, fixture, artefacts):
     box = disclaimer_shown(process, what)
     if box is None:
         return
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False)
-    subprocess.run(["xdotool", "key", "Return"], check=False)
-    window = wait_until(lambda: visible_window(MAIN_TITLE))
-    check(window is not None, what + ": the window did not appear")
+    window = press_ok(box, what)
     if window is None:
         give_up(process)
         return

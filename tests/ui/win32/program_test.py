@@ -23,36 +23,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from window_driving import check, failures, visible_window, wait_until  # noqa: E402
+
 MAIN_TITLE = "应用数据文件夹大小"
 DISCLAIMER_TITLE = "免责声明:"
 BIG = "appdu-fixture-大"
 SMALL = "appdu-fixture-small"
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-
-
-def wait_until(predicate, timeout=30.0, step=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def visible_window(title):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
-                            capture_output=True, text=True)
-    ids = result.stdout.split()
-    return int(ids[0]) if ids else None
-
 
 def visible_windows():
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True)
@@ -132,7 +109,7 @@ def main():
 
         # Esc on the disclaimer: exit code 0, the window never mapped.
         program = Program(wine, exe, artefacts, "refused")
-        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE))
+        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE), 30)
         check(box is not None, "the disclaimer did not appear")
         mapped = visible_window(MAIN_TITLE)
         if box is not None:
@@ -146,11 +123,11 @@ def main():
 
         # Return: the window with the AppData folder listed.
         program = Program(wine, exe, artefacts, "accepted")
-        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE))
+        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE), 30)
         check(box is not None, "the disclaimer did not appear the second time")
         if box is not None:
             press(box, "Return")
-        window = wait_until(lambda: visible_window(MAIN_TITLE))
+        window = wait_until(lambda: visible_window(MAIN_TITLE), 30)
         check(window is not None, "the window did not appear after Return")
         shown = wait_until(lambda: (lambda s: s if s and "100%" in s["percent"] and s["rows"] else None)(
             read_window(wine, reader, scratch)), timeout=60)
@@ -173,7 +150,7 @@ def main():
             subprocess.run(["xdotool", "mousemove", "--window", str(window), "100", "40"], check=True)
             time.sleep(0.3)
             subprocess.run(["xdotool", "click", "3"], check=True)
-            explorer = wait_until(lambda: visible_window("AppData"))
+            explorer = wait_until(lambda: visible_window("AppData"), 30)
             check(explorer is not None, "a right click on a row did not open the file manager on AppData")
             subprocess.run(["import", "-window", "root", os.path.join(artefacts, "appdu-reveal.png")], check=False)
             if explorer is not None:
