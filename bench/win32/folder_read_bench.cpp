@@ -278,6 +278,14 @@ int main(int argc, char** argv) {
     std::function<Totals()> run;
     std::vector<double> seconds;
   };
+  // One walk by full paths with NtQueryDirectoryFile, done the given way.
+  const auto idFullByPath = [&extended](PathWay way) {
+    return [&extended, way] {
+      Totals totals;
+      WalkIdFullByPath(*extended, totals, way);
+      return totals;
+    };
+  };
   std::vector<Way> ways = {
       {"handles, child relative to parent, batched read (shipped)",
        [&] {
@@ -298,40 +306,14 @@ int main(int argc, char** argv) {
        },
        {}},
       {"handles, child by full path, NtQueryDirectoryFile ID-and-full",
-       [&] {
-         Totals totals;
-         WalkIdFullByPath(*extended, totals, {true, Stat::ByHandle, false});
-         return totals;
-       },
+       idFullByPath({true, Stat::ByHandle, false}),
        {}},
-      {"  the same without the reparse-point flag",
-       [&] {
-         Totals totals;
-         WalkIdFullByPath(*extended, totals, {false, Stat::ByHandle, false});
-         return totals;
-       },
-       {}},
-      {"  the same without the per-folder stat",
-       [&] {
-         Totals totals;
-         WalkIdFullByPath(*extended, totals, {true, Stat::None, false});
-         return totals;
-       },
-       {}},
+      {"  the same without the reparse-point flag", idFullByPath({false, Stat::ByHandle, false}), {}},
+      {"  the same without the per-folder stat", idFullByPath({true, Stat::None, false}), {}},
       {"  the same, the stat by FileIdInfo + FileBasicInfo",
-       [&] {
-         Totals totals;
-         WalkIdFullByPath(*extended, totals, {true, Stat::IdAndBasic, false});
-         return totals;
-       },
+       idFullByPath({true, Stat::IdAndBasic, false}),
        {}},
-      {"  the same without either",
-       [&] {
-         Totals totals;
-         WalkIdFullByPath(*extended, totals, {false, Stat::None, false});
-         return totals;
-       },
-       {}},
+      {"  the same without either", idFullByPath({false, Stat::None, false}), {}},
       {"handles, child relative (NtCreateFile), NtQueryDirectoryFile ID-and-full",
        [&] {
          Totals totals;
