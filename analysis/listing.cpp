@@ -95,7 +95,7 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
         if (!pumpAndContinue()) return false;
         const std::size_t row = first + index;
         // The row's age comes from the status the measuring read.
-        entries.push_back({subfolders[row], figures.size, figures.lastWrite});
+        entries.push_back({subfolders[row], figures.size, figures.lastWrite, figures.below});
         UpdateProgress(controls, ClampProgressValue(static_cast<std::int64_t>(row) + 1));
         return true;
       };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/listing_controls.h"
+#include "analysis/measurement.h"
 #include "encoding/text.h"
 #include "platform/clock.h"
 
@@ -19,6 +20,9 @@ struct FolderEntry {
   // The subfolder's own last-write time, as the measuring read it; nothing
   // when it could not be read.
   std::optional<platform::TimeValue> modified;
+  // What else the measuring found below it, for front ends that show more
+  // than the cells.
+  TreeFigures figures;
 };
 
 // What a listing reads and writes outside itself. The front end owns one for

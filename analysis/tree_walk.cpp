@@ -302,7 +302,7 @@ namespace {
 constexpr std::size_t kEntriesAhead = 256;
 
 Measurement MeasurementOf(const platform::EntryStatus& entry) {
-  return {static_cast<std::int64_t>(entry.size), entry.lastWrite};
+  return {static_cast<std::int64_t>(entry.size), entry.lastWrite, {}};
 }
 
 // What reading one entry on its own found: its figures (a file, a link, a
@@ -326,7 +326,7 @@ EntryRead ReadOpened(FolderHandle handle, const FolderStatus& status, FolderCont
     return read;
   }
   platform::CloseFolder(handle);
-  read.figures = {static_cast<std::int64_t>(contents.fileBytes), status.lastWrite};
+  read.figures = {static_cast<std::int64_t>(contents.fileBytes), status.lastWrite, {}};
   read.filesBelow = contents.fileCount;
   return read;
 }
@@ -611,7 +611,7 @@ std::optional<Measurement> FolderMeasurer::MeasureTree(FolderHandle handle, cons
     changed_.wait(lock, [&] { return helpersInWalk_ == 0; });
   }
   if (!wanted) return std::nullopt;
-  return Measurement{static_cast<std::int64_t>(walk.Bytes()), status.lastWrite};
+  return Measurement{static_cast<std::int64_t>(walk.Bytes()), status.lastWrite, {}};
 }
 
 bool WalkInOrder(const platform::NativePath& path, OrderedTreeVisitor& visitor) {

@@ -24,20 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/measurement.h"
 #include "platform/clock.h"
 #include "platform/folder_access.h"
 #include "platform/native_path.h"
 
 namespace appdu {
-
-// What measuring one entry found.
-struct Measurement {
-  // The recorded sizes of every non-folder entry below it, at any depth; for
-  // a link or a file, its own recorded size.
-  std::int64_t size = 0;
-  // The entry's own last-write time.
-  std::optional<platform::TimeValue> lastWrite;
-};
 
 // A folder held open while its entries are measured one by one.
 struct OpenedFolder {

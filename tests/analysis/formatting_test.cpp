@@ -62,7 +62,7 @@ TEST(SortEntriesBySize, GivesTheInsertionOrderWithEqualSizesReversed) {
       const int count = static_cast<int>(random() % 200);
       for (int i = 0; i < count; ++i) {
         // Few distinct sizes, negative ones included, so ties are common.
-        entries.push_back({"e" + std::to_string(i), static_cast<std::int64_t>(random() % 7) - 2, {}});
+        entries.push_back({"e" + std::to_string(i), static_cast<std::int64_t>(random() % 7) - 2, {}, {}});
       }
       const std::vector<FolderEntry> expected = InsertionSorted(entries, descending);
       SortEntriesBySize(entries, descending);
@@ -74,7 +74,7 @@ TEST(SortEntriesBySize, GivesTheInsertionOrderWithEqualSizesReversed) {
 
 TEST(SortEntriesBySize, OrdersAHundredThousandFolders) {
   std::vector<FolderEntry> entries;
-  for (int i = 0; i < 100000; ++i) entries.push_back({std::to_string(i), (i * 7919) % 1000, {}});
+  for (int i = 0; i < 100000; ++i) entries.push_back({std::to_string(i), (i * 7919) % 1000, {}, {}});
   SortEntriesBySize(entries, true);
   for (std::size_t i = 1; i < entries.size(); ++i) {
     ASSERT_GE(entries[i - 1].size, entries[i].size);
