@@ -1,6 +1,7 @@
 #include "analysis/enumeration.h"
 
-#include "analysis/tree_walk.h"
+#include "analysis/folder_measurer.h"
+#include "analysis/ordered_walk.h"
 #include "analysis/wildcard.h"
 #include "encoding/native_name.h"
 #include "platform/path_separator.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "analysis/enumeration.h"
-#include "analysis/tree_walk.h"
+#include "analysis/folder_measurer.h"
 #include "encoding/native_name.h"
 #include "platform/path_separator.h"
 

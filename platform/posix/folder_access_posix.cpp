@@ -1,12 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <memory>
 
 #include "platform/folder_access.h"
@@ -22,6 +24,26 @@ int Descriptor(FolderHandle folder) { return static_cast<int>(folder); }
 
 std::uint64_t RecordedSize(const struct stat& status) {
   return status.st_size < 0 ? 0 : static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint64_t AllocatedSize(const struct stat& status) {
+  return status.st_blocks < 0 ? 0 : static_cast<std::uint64_t>(status.st_blocks) * 512u;
+}
+
+OpenFailure FailureOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return OpenFailure::Gone;
+    case ENOTDIR:
+    case ELOOP:
+      return OpenFailure::NotAFolder;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+      return OpenFailure::OutOfHandles;
+    default:
+      return OpenFailure::Refused;
+  }
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -44,12 +66,33 @@ constexpr std::array<unsigned long, 22> kVirtualFileSystems = {
 
 }  // namespace
 
-FolderHandle OpenFolder(const NativePath& path) { return posix::OpenDirectory(path.bytes()); }
+FolderHandle OpenFolder(const NativePath& path, OpenFailure* failure) {
+  const int fd = posix::OpenDirectory(path.bytes());
+  if (failure != nullptr) *failure = fd < 0 ? FailureOf(errno) : OpenFailure::None;
+  return fd < 0 ? kNoFolder : fd;
+}
 
-FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name) {
+FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name, OpenFailure* failure) {
   const std::string entryName(name);
   const int fd = openat(Descriptor(parent), entryName.c_str(), kOpenChildFlags);
+  if (failure != nullptr) *failure = fd < 0 ? FailureOf(errno) : OpenFailure::None;
   return fd < 0 ? kNoFolder : fd;
+}
+
+std::size_t SpareFolderHandles() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  // The descriptors held now: those /proc lists, less the one reading it.
+  std::size_t held = 0;
+  if (DIR* open = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(open)) held += entry->d_name[0] != '.';
+    closedir(open);
+    held = held > 0 ? held - 1 : 0;
+  } else {
+    held = 16;  // no /proc: assume a few besides the standard three
+  }
+  const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+  return allowed > held ? allowed - held : 0;
 }
 
 void CloseFolder(FolderHandle folder) {
@@ -63,6 +106,7 @@ std::optional<FolderStatus> StatFolder(FolderHandle folder) {
   result.identity.volume = static_cast<std::uint64_t>(status.st_dev);
   result.identity.fileLow = static_cast<std::uint64_t>(status.st_ino);
   result.lastWrite = static_cast<TimeValue>(status.st_mtim.tv_sec);
+  result.allocated = AllocatedSize(status);
   return result;
 }
 
@@ -78,7 +122,7 @@ std::optional<EntryStatus> StatEntry(FolderHandle parent, std::string_view name)
   struct stat status;
   if (fstatat(Descriptor(parent), entryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return EntryStatus{KindOf(status.st_mode), RecordedSize(status),
-                     static_cast<TimeValue>(status.st_mtim.tv_sec)};
+                     static_cast<TimeValue>(status.st_mtim.tv_sec), AllocatedSize(status)};
 }
 
 bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderContents& contents) {
@@ -86,6 +130,9 @@ bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderConte
   contents.files.clear();
   contents.fileCount = 0;
   contents.fileBytes = 0;
+  contents.fileAllocated = 0;
+  contents.newestFile.reset();
+  contents.folderAllocated = 0;
   const int fd = Descriptor(folder);
   // One reader per thread: its buffer is large, and walks read folders on
   // several threads at once.
@@ -93,6 +140,7 @@ bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderConte
   if (!reader) reader = std::make_unique<DirectoryReader>(-1);
   reader->Restart(fd);
 
+  bool complete = true;
   std::string_view name;
   unsigned char type;
   struct stat status;
@@ -104,21 +152,30 @@ bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderConte
     if (needStatus) {
       if (fstatat(fd, name.data(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         kind = KindOf(status.st_mode);
-        size = RecordedSize(status);
+        if (withSizes && kind != EntryKind::Folder) {
+          size = RecordedSize(status);
+          contents.fileAllocated = AddHeld(contents.fileAllocated, AllocatedSize(status));
+          const auto lastWrite = static_cast<TimeValue>(status.st_mtim.tv_sec);
+          if (!contents.newestFile || lastWrite > *contents.newestFile) contents.newestFile = lastWrite;
+        }
       } else {
+        // Gone since the folder was read: nothing to count. Anything else
+        // (a folder that may be listed but not entered) leaves its size
+        // unknown.
+        if (errno != ENOENT) complete = false;
+        if (errno == ENOENT) continue;
         kind = type == DT_UNKNOWN ? EntryKind::File : kind;
       }
-      if (!withSizes) size = 0;
     }
     if (kind == EntryKind::Folder) {
       contents.subfolders.emplace_back(name);
       continue;
     }
     ++contents.fileCount;
-    contents.fileBytes += size;
+    contents.fileBytes = AddHeld(contents.fileBytes, size);
     if (withNames) contents.files.push_back({std::string(name), size, kind});
   }
-  return !reader->failed();
+  return complete && !reader->failed();
 }
 
 }  // namespace appdu::platform

@@ -117,14 +117,40 @@ class RelativeName {
   OBJECT_ATTRIBUTES attributes_{};
 };
 
+// NTSTATUS values that say the system had no room for another handle.
+constexpr NTSTATUS kInsufficientResources = static_cast<NTSTATUS>(0xC000009A);
+constexpr NTSTATUS kNoMemory = static_cast<NTSTATUS>(0xC0000017);
+constexpr NTSTATUS kTooManyOpenedFiles = static_cast<NTSTATUS>(0xC000011F);
+constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
+constexpr NTSTATUS kObjectPathNotFound = static_cast<NTSTATUS>(0xC000003A);
+constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
+
+OpenFailure FailureOf(NTSTATUS result) {
+  switch (result) {
+    case kInsufficientResources:
+    case kNoMemory:
+    case kTooManyOpenedFiles:
+      return OpenFailure::OutOfHandles;
+    case kObjectNameNotFound:
+    case kObjectPathNotFound:
+      return OpenFailure::Gone;
+    case kNotADirectory:
+      return OpenFailure::NotAFolder;
+    default:
+      return OpenFailure::Refused;
+  }
+}
+
 // Opens `name` inside `parent` itself, a reparse point included.
-HANDLE OpenRelative(RelativeName& name, ACCESS_MASK access, ULONG options) {
+HANDLE OpenRelative(RelativeName& name, ACCESS_MASK access, ULONG options, OpenFailure* failure = nullptr) {
+  if (failure != nullptr) *failure = OpenFailure::Gone;
   if (Nt().createFile == nullptr || !name.valid()) return INVALID_HANDLE_VALUE;
   IO_STATUS_BLOCK status;
   HANDLE handle = INVALID_HANDLE_VALUE;
   const NTSTATUS result =
       Nt().createFile(&handle, access, name.attributes(), &status, nullptr, 0, kShareAll, kOpenExisting,
                       options | kSynchronousIo | kForBackupIntent | kOpenReparsePoint, nullptr, 0);
+  if (failure != nullptr) *failure = result >= 0 ? OpenFailure::None : FailureOf(result);
   return result >= 0 ? handle : INVALID_HANDLE_VALUE;
 }
 
@@ -141,6 +167,7 @@ bool AttributesOf(HANDLE handle, DWORD& attributes, DWORD& tag) {
 struct EntryInfo {
   DWORD attributes = 0;
   std::uint64_t size = 0;
+  std::uint64_t allocated = 0;
   std::uint64_t lastWrite = 0;  // FILETIME ticks
   DWORD tag = 0;
   bool tagKnown = false;
@@ -166,6 +193,7 @@ bool EntryInfoByQuery(HANDLE parent, RelativeName& relative, EntryInfo& info) {
   const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(buffer.data());
   info.attributes = entry->FileAttributes;
   info.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+  info.allocated = static_cast<std::uint64_t>(entry->AllocationSize.QuadPart);
   info.lastWrite = static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart);
   info.tag = (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? entry->EaSize : 0;
   info.tagKnown = true;
@@ -181,6 +209,7 @@ bool EntryInfoOf(HANDLE parent, RelativeName& relative, EntryInfo& info) {
   if (Nt().queryFullAttributes != nullptr && Nt().queryFullAttributes(relative.attributes(), &entry) >= 0) {
     info.attributes = entry.FileAttributes;
     info.size = static_cast<std::uint64_t>(entry.EndOfFile.QuadPart);
+    info.allocated = static_cast<std::uint64_t>(entry.AllocationSize.QuadPart);
     info.lastWrite = static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart);
     return true;
   }
@@ -201,29 +230,54 @@ DWORD ReparseTag(RelativeName& name) {
 
 }  // namespace
 
-FolderHandle OpenFolder(const NativePath& path) {
+FolderHandle OpenFolder(const NativePath& path, OpenFailure* failure) {
+  OpenFailure ignored;
+  OpenFailure& why = failure != nullptr ? *failure : ignored;
+  why = OpenFailure::Gone;
   std::optional<std::wstring> extended = win32::ExtendedPath(path.bytes());
   if (!extended) return kNoFolder;
   HANDLE handle = CreateFileW(extended->c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kNoFolder;
+  if (handle == INVALID_HANDLE_VALUE) {
+    switch (GetLastError()) {
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+        why = OpenFailure::Refused;
+        break;
+      case ERROR_TOO_MANY_OPEN_FILES:
+      case ERROR_NOT_ENOUGH_MEMORY:
+      case ERROR_OUTOFMEMORY:
+      case ERROR_NO_SYSTEM_RESOURCES:
+        why = OpenFailure::OutOfHandles;
+        break;
+      default:
+        break;
+    }
+    return kNoFolder;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     CloseHandle(handle);
+    why = OpenFailure::NotAFolder;
     return kNoFolder;
   }
+  why = OpenFailure::None;
   return AsFolder(handle);
 }
 
-FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name) {
+FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name, OpenFailure* failure) {
+  OpenFailure ignored;
+  OpenFailure& why = failure != nullptr ? *failure : ignored;
+  why = OpenFailure::Gone;
   if (parent == kNoFolder) return kNoFolder;
   RelativeName relative(AsHandle(parent), name);
   EntryInfo entry;
-  if (!EntryInfoOf(AsHandle(parent), relative, entry) || (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return kNoFolder;
-  }
-  HANDLE handle = OpenRelative(relative, kFolderAccess, kDirectoryFile);
+  if (!EntryInfoOf(AsHandle(parent), relative, entry)) return kNoFolder;
+  why = OpenFailure::NotAFolder;
+  if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kNoFolder;
+  HANDLE handle = OpenRelative(relative, kFolderAccess, kDirectoryFile, &why);
   if (handle == INVALID_HANDLE_VALUE) return kNoFolder;
+  why = OpenFailure::NotAFolder;
   // The handle's own view decides the tag; the entry's view catches a link
   // the handle does not show as one.
   DWORD attributes = 0;
@@ -234,8 +288,13 @@ FolderHandle OpenChildFolder(FolderHandle parent, std::string_view name) {
     CloseHandle(handle);
     return kNoFolder;
   }
+  why = OpenFailure::None;
   return AsFolder(handle);
 }
+
+// Handles are limited by memory alone on Windows (some sixteen million per
+// process): far more than any walk keeps.
+std::size_t SpareFolderHandles() { return 1u << 20; }
 
 void CloseFolder(FolderHandle folder) {
   if (folder != kNoFolder) CloseHandle(AsHandle(folder));
@@ -282,6 +341,7 @@ std::optional<EntryStatus> StatEntry(FolderHandle parent, std::string_view name)
   EntryStatus status;
   status.kind = KindOf(entry.attributes, tag);
   status.size = status.kind == EntryKind::Folder ? 0 : entry.size;
+  status.allocated = entry.allocated;
   status.lastWrite = win32::SecondsFromFileTime(entry.lastWrite);
   return status;
 }
@@ -311,12 +371,20 @@ bool ReadFolder(FolderHandle folder, bool withNames, bool withSizes, FolderConte
         const DWORD tag = (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? entry->EaSize : 0;
         const EntryKind kind = KindOf(entry->FileAttributes, tag);
         const std::wstring_view name(entry->FileName, length);
+        const auto allocated = static_cast<std::uint64_t>(entry->AllocationSize.QuadPart);
         if (kind == EntryKind::Folder) {
           contents.subfolders.push_back(win32::NativeFromWide(name));
+          if (withSizes) contents.folderAllocated = AddHeld(contents.folderAllocated, allocated);
         } else {
           const std::uint64_t size = withSizes ? static_cast<std::uint64_t>(entry->EndOfFile.QuadPart) : 0;
           ++contents.fileCount;
-          contents.fileBytes += size;
+          contents.fileBytes = AddHeld(contents.fileBytes, size);
+          if (withSizes) {
+            contents.fileAllocated = AddHeld(contents.fileAllocated, allocated);
+            const TimeValue lastWrite =
+                win32::SecondsFromFileTime(static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart));
+            if (!contents.newestFile || lastWrite > *contents.newestFile) contents.newestFile = lastWrite;
+          }
           if (withNames) contents.files.push_back({win32::NativeFromWide(name), size, kind});
         }
       }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "analysis/tree_walk.h"
+#include "analysis/folder_measurer.h"
 #include "encoding/native_name.h"
 #include "platform/path_separator.h"
 #include "support/system_path.h"
