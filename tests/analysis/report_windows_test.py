@@ -9,8 +9,10 @@ The caller provides the Wine prefix and session (scripts/test-windows.sh).
 Output goes to files, never to pipes: a Wine service started on the way may
 hold a pipe open for good.
 """
+import datetime
 import json
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -38,6 +40,34 @@ def run(arguments, scratch):
                               timeout=300).returncode
     with open(out_path, "rb") as out, open(err_path, "rb") as err:
         return code, out.read(), err.read()
+
+
+def oracle_figures(top):
+    """allocated, newest (whole seconds), files, folders, unreadable of a row, as
+    Wine shows the tree: the allocation size of each directory entry is its
+    st_blocks x 512, folders included, and its last-write time its mtime."""
+    own = os.lstat(top)
+    allocated, newest = own.st_blocks * 512, own.st_mtime_ns // 10**9
+    files = folders = 0
+    stack = [top]
+    while stack:
+        for entry in os.scandir(stack.pop()):
+            status = entry.stat(follow_symlinks=False)
+            allocated += status.st_blocks * 512
+            newest = max(newest, status.st_mtime_ns // 10**9)
+            if stat.S_ISDIR(status.st_mode):
+                folders += 1
+                stack.append(entry.path)
+            else:
+                files += 1
+    return allocated, newest, files, folders, 0
+
+
+def reported_figures(row):
+    newest = row["newest"]
+    if newest is not None:
+        newest = int(datetime.datetime.fromisoformat(newest).timestamp())
+    return row["allocated"], newest, row["files"], row["folders"], row["unreadable"]
 
 
 def json_rows(arguments, scratch):
@@ -74,6 +104,22 @@ def main():
         check([row["rank"] for row in rows] == [1, 2, 3, 4], f"ranks: {rows}")
         check(rows and rows[0]["size_text"] == "3GB", f"size text past 32 bits: {rows[:1]}")
 
+        # The figures below each row, against the same tree read on Linux: a
+        # sparse file takes almost no space, a time set deep inside is the
+        # row's newest change.
+        os.utime(os.path.join(root, "路径/deeper/still/b"), (2_000_000_000, 2_000_000_000))
+        rows = json_rows([windows_path(root)], scratch)
+        for row in rows:
+            linux_path = os.path.join(root, row["path"].rsplit("\\", 1)[-1])
+            expected = oracle_figures(linux_path)
+            check(reported_figures(row) == expected,
+                  f"{row['path']}: allocated, newest, files, folders, unreadable: {reported_figures(row)} != {expected}")
+        by_name = {row["path"].rsplit("\\", 1)[-1]: row for row in rows}
+        check(by_name.get("big", {}).get("allocated", 1 << 40) < 1 << 20, f"sparse file on disk: {by_name.get('big')}")
+        check(reported_figures(by_name.get("路径", {"allocated": 0, "newest": None, "files": 0, "folders": 0,
+                                                     "unreadable": 0}))[1:4] == (2_000_000_000, 2, 2),
+              f"newest change deep inside, counts: {by_name.get('路径')}")
+
         # A folder argument that code page 936 lacks reaches the program whole.
         emoji = windows_path(os.path.join(root, "cat🐱"))
         rows = json_rows([emoji], scratch)
@@ -85,7 +131,8 @@ def main():
         check(code == 0, f"table exit code {code}: {err!r}")
         table = out.decode("utf-8")
         check(b"\r" not in out, "the table has no \\r")
-        check(table.splitlines()[0].split() == ["索引", "路径", "修改时间", "大小"], f"header: {table!r}")
+        check(table.splitlines()[0].split() == ["索引", "路径", "修改时间", "大小", "占用空间", "最新改动"],
+              f"header: {table!r}")
         check("\\路径 " in table and "\\cat🐱 " in table, f"names in the table: {table!r}")
 
         # No argument: the profile's AppData folder, as Windows writes it.

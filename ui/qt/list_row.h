@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <array>
 
+#include "analysis/measurement.h"
 #include "encoding/text.h"
 
 namespace appdu::qt {
@@ -21,11 +22,19 @@ class ListRow final : public QTreeWidgetItem {
   // Writes a cell; a row already in a list has the list redraw it.
   void SetCell(int column, const Text& text);
 
-  // What the list shows: a cell's display text for the display role.
+  // The figures behind the row, for its details (the tooltip); a row
+  // without them has none.
+  void SetDetails(std::int64_t size, const TreeFigures& figures);
+
+  // What the list shows: a cell's display text for the display role; the
+  // row's details, made when the pointer rests on it, for the tooltip role.
   QVariant data(int column, int role) const override;
 
  private:
   std::array<Text, kColumnCount> cells_;
+  bool hasDetails_ = false;
+  std::int64_t size_ = 0;
+  TreeFigures figures_;
 };
 
 }  // namespace appdu::qt

@@ -79,6 +79,14 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
   statusBar_->setGeometry(0, height() - statusBar_->PreferredHeight(), width(),
                           statusBar_->PreferredHeight());
 
+  // Each row keeps the figures behind it for its tooltip, which shows also
+  // while another window is active (the file manager after a reveal). Qt
+  // asks the top-level window for that; only the list has tooltips.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  session_.rowWritten = [this](int row, const FolderEntry& entry, std::optional<platform::TimeValue>) {
+    controls_.SetRowDetails(row, entry.size, entry.figures);
+  };
+
   connect(buttons_[0], &QPushButton::clicked, this, &MainWindow::ListParent);
   connect(buttons_[1], &QPushButton::clicked, this, &MainWindow::ListSelected);
   connect(buttons_[2], &QPushButton::clicked, this, &MainWindow::Search);

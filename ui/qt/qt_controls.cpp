@@ -46,6 +46,11 @@ ListRow* QtListingControls::Row(int row) const {
   return row - shown < pendingRows_.size() ? static_cast<ListRow*>(pendingRows_[row - shown]) : nullptr;
 }
 
+void QtListingControls::SetRowDetails(int row, std::int64_t size, const TreeFigures& figures) {
+  ListRow* item = Row(row);
+  if (item != nullptr) item->SetDetails(size, figures);
+}
+
 void QtListingControls::SetCellText(int row, int column, const Text& text) {
   ListRow* item = Row(row);
   if (item != nullptr) item->SetCell(column, text);

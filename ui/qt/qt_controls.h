@@ -47,6 +47,9 @@ class QtListingControls final : public ListingControls {
   void SetPercentText(const Text& text) override;
   void SetStatusText(int pane, const Text& text) override;
 
+  // Gives a row the figures behind it, which its tooltip shows.
+  void SetRowDetails(int row, std::int64_t size, const TreeFigures& figures);
+
   // Puts the rows appended since the last batch into the list, in one step.
   void ShowPendingRows() const;
 

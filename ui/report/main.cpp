@@ -22,7 +22,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: appdu-report [--json] [FOLDER]\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json   one JSON object per row: rank, path, size, size_text, modified, age\n"
+    "  --json   one JSON object per row: rank, path, size, size_text, modified, age, allocated, newest,\n"
+    "           files, folders, unreadable\n"
     "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
     "as empty.\n";
 
@@ -70,11 +71,14 @@ int main(int argc, char** argv) {
   struct Figures {
     std::int64_t size;
     std::optional<appdu::platform::TimeValue> modified;
+    appdu::TreeFigures below;
   };
   std::vector<Figures> figures;
+  std::uint64_t unreadable = 0;
   session.rowWritten = [&](int, const appdu::FolderEntry& entry,
                            std::optional<appdu::platform::TimeValue> modified) {
-    figures.push_back({entry.size, modified});
+    figures.push_back({entry.size, modified, entry.figures});
+    unreadable += entry.figures.unreadable;
   };
   appdu::ListFolder(session, appdu::TextFromNative(native));
   controls.FinishPercent();
@@ -85,7 +89,8 @@ int main(int argc, char** argv) {
                             controls.Cell(i, appdu::kAgeColumn),
                             controls.Cell(i, appdu::kSizeColumn),
                             figures[i].size,
-                            figures[i].modified};
+                            figures[i].modified,
+                            figures[i].below};
   };
   bool written = true;
   if (json) {
@@ -104,8 +109,11 @@ int main(int argc, char** argv) {
     std::vector<appdu::ReportRow> rows;
     rows.reserve(figures.size());
     for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
-    written = appdu::platform::WriteStandardOutput(appdu::Table(rows));
+    written = appdu::platform::WriteStandardOutput(appdu::Table(rows, clock.Now()));
   }
+  // Rows that hold a folder that could not be read show only part of it.
+  const std::string summary = appdu::UnreadableSummary(unreadable, json);
+  if (!summary.empty()) std::fputs(summary.c_str(), stderr);
   // A report cut short (a full disk, a closed pipe) is not a success.
   if (!written) {
     std::fputs("appdu-report: the report could not be written\n", stderr);

@@ -97,27 +97,64 @@ void AppendJsonLine(const ReportRow& row, std::string& out) {
   }
   out += ",\"age\":";
   AppendJsonString(DisplayUtf8FromText(row.age), out);
+  out += ",\"allocated\":";
+  out += std::to_string(row.figures.allocated);
+  out += ",\"newest\":";
+  if (row.figures.newest) {
+    AppendJsonString(platform::FormatLocalIso8601(*row.figures.newest), out);
+  } else {
+    out += "null";
+  }
+  out += ",\"files\":";
+  out += std::to_string(row.figures.files);
+  out += ",\"folders\":";
+  out += std::to_string(row.figures.folders);
+  out += ",\"unreadable\":";
+  out += std::to_string(row.figures.unreadable);
   out += "}\n";
 }
 
-std::string Table(const std::vector<ReportRow>& rows) {
-  const std::string headers[4] = {"索引", "路径", "修改时间", "大小"};
-  std::vector<std::array<std::string, 4>> cells;
-  cells.push_back({headers[0], headers[1], headers[2], headers[3]});
+std::string Table(const std::vector<ReportRow>& rows, platform::TimeValue now) {
+  constexpr std::size_t kColumns = 6;
+  // Sizes are right-aligned, the other columns left-aligned.
+  constexpr bool kRightAligned[kColumns] = {true, false, false, true, true, false};
+  std::vector<std::array<std::string, kColumns>> cells;
+  cells.push_back({"索引", "路径", "修改时间", "大小", "占用空间", "最新改动"});
   for (const ReportRow& row : rows) {
+    const bool incomplete = row.figures.unreadable > 0;
+    const auto sizeText = [incomplete](std::string text, std::int64_t bytes) {
+      return incomplete || bytes == kLargestTotal ? kLowerBoundMark + text : text;
+    };
     cells.push_back({DisplayUtf8FromText(row.rank), TerminalSafe(NativeFromText(row.path).bytes()),
-                     DisplayUtf8FromText(row.age), DisplayUtf8FromText(row.sizeText)});
+                     DisplayUtf8FromText(row.age), sizeText(DisplayUtf8FromText(row.sizeText), row.size),
+                     sizeText(DisplayUtf8FromText(FormatSize(row.figures.allocated)), row.figures.allocated),
+                     DisplayUtf8FromText(FormatAge(row.figures.newest, now))});
   }
-  std::size_t widths[4] = {0, 0, 0, 0};
+  std::size_t widths[kColumns] = {};
   for (const auto& line : cells)
-    for (int c = 0; c < 4; ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
 
   std::string out;
   for (const auto& line : cells) {
-    out += PadLeft(line[0], widths[0]) + "  " + PadRight(line[1], widths[1]) + "  " +
-           PadRight(line[2], widths[2]) + "  " + PadLeft(line[3], widths[3]) + "\n";
+    std::string text;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      if (c > 0) text += "  ";
+      text += kRightAligned[c] ? PadLeft(line[c], widths[c]) : PadRight(line[c], widths[c]);
+    }
+    // No spaces after the last column's text.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out += text + "\n";
   }
   return out;
+}
+
+std::string UnreadableSummary(std::uint64_t unreadable, bool json) {
+  if (unreadable == 0) return {};
+  std::string line = "appdu-report: " + std::to_string(unreadable) +
+                     (unreadable == 1 ? " folder could not be read" : " folders could not be read");
+  line += json ? "; the sizes and counts of the rows whose \"unreadable\" is above 0 are lower bounds\n"
+               : "; the sizes marked " + std::string(kLowerBoundMark) + " are lower bounds\n";
+  return line;
 }
 
 std::size_t DisplayWidth(std::string_view utf8) {

@@ -18,7 +18,13 @@ struct ReportRow {
   std::string_view sizeText;
   std::int64_t size = 0;
   std::optional<platform::TimeValue> modified;
+  // What the measuring found below the row besides its size.
+  TreeFigures figures;
 };
+
+// The table's mark before a size that is only a lower bound: ASCII, so that
+// it takes one column on every terminal (a CJK terminal draws "≥" two wide).
+inline constexpr char kLowerBoundMark[] = ">=";
 
 // Appends a JSON string literal for native bytes. Bytes that are not valid
 // UTF-8 are written as "\udcXX" (the surrogate-escape convention), so a
@@ -27,12 +33,20 @@ void AppendJsonString(std::string_view native, std::string& out);
 std::string JsonString(std::string_view native);
 
 // Appends one JSON object for the row, and a line feed: rank, path, size,
-// size_text, modified, age.
+// size_text, modified, age, allocated, newest, files, folders, unreadable.
 void AppendJsonLine(const ReportRow& row, std::string& out);
 
 // The rows as an aligned table with a header line, in UTF-8, paths made
-// terminal-safe.
-std::string Table(const std::vector<ReportRow>& rows);
+// terminal-safe: rank, path, age, size, space on disk, and how long before
+// `now` the newest change inside was. A size or space on disk that is only a
+// lower bound (a folder below could not be read, or the total is held at the
+// largest) carries kLowerBoundMark.
+std::string Table(const std::vector<ReportRow>& rows, platform::TimeValue now);
+
+// The line for standard error after the rows when `unreadable` folders
+// could not be read, naming how the rows say it (the table's mark, or the
+// JSON's "unreadable"); empty when every folder was read.
+std::string UnreadableSummary(std::uint64_t unreadable, bool json);
 
 // Columns a UTF-8 text takes on a terminal (wide CJK characters count two).
 std::size_t DisplayWidth(std::string_view utf8);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "shell/message_box.h"
 #include "shell/reveal.h"
+#include "ui/win32/row_tooltip.h"
 #include "ui/win32/web_browser.h"
 #include "ui/win32/win32_controls.h"
 #include "ui/win32/windows_api.h"
@@ -67,6 +68,8 @@ class MainWindow {
   ListingSession& Session() { return *session_; }
   Win32ListingControls& Controls() { return *controls_; }
   WebBrowserView* OwnWebView() const { return ownWebView_.get(); }
+  // The details of the row the pointer rests on.
+  RowTooltip* Tooltip() const { return rowTooltip_.get(); }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -87,6 +90,7 @@ class MainWindow {
   std::unique_ptr<Win32ListingControls> controls_;
   platform::SystemClock clock_;
   std::unique_ptr<ListingSession> session_;
+  std::unique_ptr<RowTooltip> rowTooltip_;
   std::unique_ptr<WebBrowserView> ownWebView_;
   WebView* webView_ = nullptr;
   Win32MessageBox ownMessageBox_;
