@@ -7,6 +7,8 @@
 - A folder that cannot be read lists as empty, exit code 0, with a message.
 - Table mode escapes control characters and invalid UTF-8 in names, so that
   nothing in a name reaches the terminal raw; --json keeps names exact.
+- When open files run out and none comes free, no rows are written and the
+  exit code is 3: a folder it could not open is never shown as empty.
 - Ages come out in Chinese (天, 时, 分, 秒): the program carries the code
   page 936 tables its texts are converted with.
 """
@@ -154,8 +156,28 @@ def check_escaping(root):
         check(re.fullmatch(r"1天1时1分\d+秒", r["age"]), f"json age {r['age']!r}")
 
 
+def check_out_of_descriptors(root):
+    import resource
+    for name in ("a/inner", "b/inner"):
+        os.makedirs(os.path.join(root, name))
+        with open(os.path.join(root, name, "f"), "wb") as f:
+            f.write(b"x" * 100)
+
+    def few_descriptors():
+        # The standard three and the folder listed: nothing below it opens.
+        resource.setrlimit(resource.RLIMIT_NOFILE, (5, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+
+    result = subprocess.run([REPORT, "--json", root], capture_output=True, timeout=60, preexec_fn=few_descriptors,
+                            close_fds=True)
+    check(result.returncode == 3 and result.stdout == b"" and b"open files" in result.stderr,
+          f"out of descriptors: {result.returncode}, {result.stdout!r}, {result.stderr!r}")
+    result = run(["--json", root])
+    sizes = [json.loads(line)["size"] for line in result.stdout.decode().splitlines()]
+    check(result.returncode == 0 and sizes == [100, 100], f"with descriptors: {result.returncode}, {sizes}")
+
+
 def main():
-    for part in (check_refusals, check_unreadable, check_escaping):
+    for part in (check_refusals, check_unreadable, check_escaping, check_out_of_descriptors):
         root = tempfile.mkdtemp(prefix="appdu-report-")
         try:
             part(root)

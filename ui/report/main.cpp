@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "analysis/listing.h"
+#include "analysis/shared_walk.h"
 #include "encoding/native_name.h"
 #include "navigation/navigation.h"
 #include "platform/clock.h"
@@ -25,7 +27,17 @@ constexpr char kUsage[] =
     "  --json   one JSON object per row: rank, path, size, size_text, modified, age, allocated, newest,\n"
     "           files, folders, unreadable\n"
     "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
-    "as empty.\n";
+    "as empty.\n"
+    "Exit code 3, with no rows, when memory or open files ran out before every folder was measured.\n";
+
+// Exit code of a listing that could not be finished for want of a resource.
+constexpr int kRanOut = 3;
+
+int RanOut(const char* what) {
+  std::fprintf(stderr, "appdu-report: the folder could not be measured completely (%s); no rows are given\n",
+               what);
+  return kRanOut;
+}
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "appdu-report: %s\n%s", problem, kUsage);
@@ -80,7 +92,17 @@ int main(int argc, char** argv) {
     figures.push_back({entry.size, modified, entry.figures});
     unreadable += entry.figures.unreadable;
   };
-  appdu::ListFolder(session, appdu::TextFromNative(native));
+  // The walk gives a listing whole or not at all: when memory or open files
+  // run out, nothing is presented as if it were complete.
+  try {
+    appdu::ListFolder(session, appdu::TextFromNative(native));
+  } catch (const appdu::WalkResourceError& error) {
+    controls.FinishPercent();
+    return RanOut(error.what());
+  } catch (const std::bad_alloc&) {
+    controls.FinishPercent();
+    return RanOut("out of memory");
+  }
   controls.FinishPercent();
 
   const auto rowAt = [&](std::size_t i) {
