@@ -1,5 +1,6 @@
 #include "analysis/listing.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,17 @@ void ListFolder(ListingSession& session, const Text& folder) {
   TextList subfolders;
   EnumerateSubfolders(folder, subfolders, true);
   ScanAndFill(session, subfolders);
+}
+
+std::string ListingFailure(const std::function<void()>& listing) {
+  try {
+    listing();
+  } catch (const WalkResourceError& error) {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
+  return {};
 }
 
 bool ScanAndFill(ListingSession& session, const TextList& subfolders) {

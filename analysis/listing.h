@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/listing_controls.h"
@@ -52,6 +53,13 @@ struct ListingSession {
 // Makes `folder` the current folder, measures each of its immediate
 // subfolders and fills the list with them, largest first.
 void ListFolder(ListingSession& session, const Text& folder);
+
+// Runs a listing (ListFolder, or a move that lists) for a window, which has
+// no caller to hand a failure to: when memory or open files ran out before
+// every subfolder was measured, the list stays empty (a listing writes its
+// rows only once all are measured) and the reason is returned; empty when it
+// ran through.
+std::string ListingFailure(const std::function<void()>& listing);
 
 // The two passes of a listing: measure every subfolder, then write the rows.
 // Returns false when the listing was superseded or asked to stop.

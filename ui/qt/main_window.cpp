@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <cstdio>
 
 #include "lookup/search_query.h"
 #include "navigation/navigation.h"
@@ -109,7 +110,14 @@ void MainWindow::Start() {
   QCoreApplication::processEvents();
   if (closed_) return;
   webView_->SetUserAgent(kUserAgent);
-  ListFolder(session_, HomeFolder());
+  ListAndSay([this] { ListFolder(session_, HomeFolder()); });
+}
+
+void MainWindow::ListAndSay(const std::function<void()>& listing) {
+  const std::string failure = ListingFailure(listing);
+  // The window shows no messages of its own; the list stays empty.
+  if (!failure.empty())
+    std::fprintf(stderr, "appdu: the folder could not be measured completely: %s\n", failure.c_str());
   controls_.ShowPendingRows();
 }
 
@@ -123,14 +131,12 @@ void MainWindow::End() {
 
 void MainWindow::ListParent() {
   if (closed_) return;
-  ListParentFolder(session_);
-  controls_.ShowPendingRows();
+  ListAndSay([this] { ListParentFolder(session_); });
 }
 
 void MainWindow::ListSelected() {
   if (closed_) return;
-  ListSelectedFolder(session_);
-  controls_.ShowPendingRows();
+  ListAndSay([this] { ListSelectedFolder(session_); });
 }
 
 void MainWindow::Search() {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "analysis/listing.h"
@@ -70,6 +71,8 @@ class MainWindow : public QWidget {
  private:
   void ListParent();
   void ListSelected();
+  // Runs a listing; says on standard error when it could not be finished.
+  void ListAndSay(const std::function<void()>& listing);
   void Search();
   void RevealWithNotice();
   void RevealWithoutNotice();

@@ -135,7 +135,7 @@ bool MainWindow::Initialize(MessageBox& disclaimer) {
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
   webView_->SetUserAgent(kUserAgent);
-  ListFolder(*session_, HomeFolder());
+  ListingFailure([this] { ListFolder(*session_, HomeFolder()); });
   return true;
 }
 
@@ -196,10 +196,10 @@ void MainWindow::OnCommand(int id, int /*code*/) {
   if (closed_ || session_ == nullptr) return;
   switch (id - kFirstButtonId) {
     case 0:
-      ListParentFolder(*session_);
+      ListingFailure([this] { ListParentFolder(*session_); });
       break;
     case 1:
-      ListSelectedFolder(*session_);
+      ListingFailure([this] { ListSelectedFolder(*session_); });
       break;
     case 2:
       SearchOnWeb(*controls_, *webView_);
