@@ -18,4 +18,11 @@ struct DisplayCheck {
 // explicitly) counts as reachable and is left to the toolkit.
 DisplayCheck CheckDisplay();
 
+// Once the toolkit has connected (on X11, through Xlib): when the connection
+// to the display breaks (the X server gone), says so on standard error, runs
+// `lost`, and ends the process with exit code 1, as the toolkit would have,
+// but at once, without the exit-time destructors that the toolkit's other
+// threads may still be using. Replaces the toolkit's own handler.
+void OnDisplayConnectionLost(void (*lost)());
+
 }  // namespace appdu::platform

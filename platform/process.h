@@ -19,11 +19,4 @@ bool SetCurrentFolder(const NativePath& folder);
 // like the ones EnvironmentVariable returns: the folders a program is told.
 bool SetEnvironmentVariable(std::string_view name, const NativePath& value);
 
-// A new, empty folder of our own among the temporary files, readable by this
-// user only; the empty path when none can be made.
-NativePath MakePrivateFolder();
-
-// Removes a folder that MakePrivateFolder made, with everything in it.
-void RemovePrivateFolder(const NativePath& folder);
-
 }  // namespace appdu::platform

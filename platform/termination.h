@@ -21,4 +21,11 @@ int TakeTerminationRequest(int descriptor);
 // cleaned up; returns only if the request does not end a process.
 void EndAsRequested(int request);
 
+// While a hook is set, a call of exit() (how some libraries give up: Qt's X11
+// plugin when the connection to the display breaks, from whichever thread
+// notices) runs the hook and then ends the process at once with the status
+// asked for, without the destructors of static objects, which other threads
+// may still be using. Set nullptr to let exit() run as usual again.
+void SetExitHook(void (*hook)());
+
 }  // namespace appdu::platform

@@ -17,8 +17,9 @@ packages=(
   python3-xlib imagemagick openssl
   # benchmark references
   ncdu hyperfine time
-  # the window's display check; packaging and its checks; the ordinary-user check in CI
-  libxcb1-dev dpkg-dev desktop-file-utils appstream sudo
+  # the window's display check and its handler of a lost display; packaging and its
+  # checks; the ordinary-user check in CI
+  libxcb1-dev libx11-dev dpkg-dev desktop-file-utils appstream sudo
   # the Windows build: mingw-w64 cross compilers with posix threads (and their
   # pkg-config wrappers), Wine to run the tests, and the Chinese locale, under
   # which Wine's ANSI code page is 936

@@ -1,5 +1,9 @@
+#include <X11/Xlib.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,6 +16,17 @@ namespace {
 std::string_view Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+std::atomic<void (*)()> connectionLost{nullptr};
+
+// Xlib's I/O error handler: called, from whichever thread noticed, when the
+// connection is unusable; Xlib ends the process if it returns.
+int OnIoError(Display*) {
+  std::fputs("appdu: the connection to the display broke (has the X server gone?)\n", stderr);
+  if (void (*const lost)() = connectionLost.exchange(nullptr)) lost();
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 }  // namespace
@@ -30,6 +45,11 @@ DisplayCheck CheckDisplay() {
   check.reachable = connection != nullptr && xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
   return check;
+}
+
+void OnDisplayConnectionLost(void (*lost)()) {
+  connectionLost = lost;
+  XSetIOErrorHandler(OnIoError);
 }
 
 }  // namespace appdu::platform

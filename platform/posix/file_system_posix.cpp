@@ -116,11 +116,20 @@ PathCheck CheckPath(const NativePath& nativePath) {
   PathCheck check;
   if (path.empty()) return check;
   struct stat status;
-  errno = 0;
-  const int result =
-      posix::AtPath(path, [&](int dirFd, const char* name) { return fstatat(dirFd, name, &status, 0); });
-  if (result != 0) {
-    const int error = errno == 0 ? ENAMETOOLONG : errno;
+  const auto lookUp = [&status](const std::string& each) {
+    errno = 0;
+    const int result =
+        posix::AtPath(each, [&](int dirFd, const char* name) { return fstatat(dirFd, name, &status, 0); });
+    return result == 0 ? 0 : (errno == 0 ? ENAMETOOLONG : errno);
+  };
+  int error = lookUp(path);
+  // "file/" fails as if nothing were there; what is there is a file, not a folder.
+  const std::size_t lastKept = path.find_last_not_of('/');
+  if (error == ENOTDIR && lastKept != std::string::npos && lastKept + 1 < path.size() &&
+      lookUp(path.substr(0, lastKept + 1)) == 0 && !S_ISDIR(status.st_mode)) {
+    error = 0;
+  }
+  if (error != 0) {
     if (error == ENOENT || error == ENOTDIR) return check;
     check.kind = PathKind::Unreachable;
     check.problem = std::strerror(error);

@@ -2,7 +2,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/termination.h"
 
@@ -12,6 +15,15 @@ namespace {
 
 constexpr int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
 int writeEnd = -1;
+std::atomic<void (*)()> exitHook{nullptr};
+
+void RunExitHook(int status, void*) {
+  void (*const hook)() = exitHook.exchange(nullptr);
+  if (hook == nullptr) return;
+  hook();
+  std::fflush(nullptr);
+  _exit(status);
+}
 
 void OnRequest(int signalNumber) {
   // Only async-signal-safe calls here: one byte into the pipe. A full pipe
@@ -49,6 +61,12 @@ void EndAsRequested(int request) {
   sigaddset(&unblock, request);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(request);
+}
+
+void SetExitHook(void (*hook)()) {
+  // on_exit, unlike atexit, hands the handler the status exit() was given.
+  static const bool installed = on_exit(RunExitHook, nullptr) == 0;
+  if (installed) exitHook = hook;
 }
 
 }  // namespace appdu::platform

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/environment.h"
+#include "platform/private_folder.h"
 #include "platform/process.h"
 #include "support/temp_tree.h"
 
@@ -17,24 +18,15 @@ TEST(KeptEnvironment, LookupsSeeTheEnvironmentAsItWasKept) {
   setenv("AppDu_Kept", "before", 1);
   KeepStartEnvironment();
 
-  const NativePath privateFolderPath = MakePrivateFolder();
-  const std::string& privateFolder = privateFolderPath.bytes();
-  ASSERT_FALSE(privateFolder.empty());
-  SetEnvironmentVariable("HOME", privateFolderPath);
+  std::optional<PrivateFolder> privateFolder = PrivateFolder::Make();
+  ASSERT_TRUE(privateFolder);
+  SetEnvironmentVariable("HOME", privateFolder->path());
   SetEnvironmentVariable("AppDu_Kept", NativePath("after"));
 
   EXPECT_EQ(EnvironmentVariable("appdu_kept").value_or(NativePath()).bytes(), "before");
   EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "userprofile").bytes(), home.path());
   EXPECT_EQ(ShellFolderValue(ShellFolderScope::PerUser, "cache").bytes(), home.path() + "/.cache");
-  EXPECT_STREQ(std::getenv("HOME"), privateFolder.c_str());
-
-  // The private folder goes with all it holds, links not followed.
-  testing::RunOrFail("mkdir -p '" + privateFolder + "/.pki/nssdb' && touch '" + privateFolder +
-                     "/.pki/nssdb/cert9.db' && ln -s '" + home.path() + "' '" + privateFolder + "/link'");
-  home.MakeFile("keep", 1);
-  RemovePrivateFolder(privateFolderPath);
-  EXPECT_NE(system(("test -e '" + privateFolder + "'").c_str()), 0);
-  EXPECT_EQ(system(("test -e '" + home / "keep" + "'").c_str()), 0);
+  EXPECT_STREQ(std::getenv("HOME"), privateFolder->path().c_str());
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ TEST(CheckPathTest, TellsWhatAPathNamesFollowingLinks) {
       {tree / "missing", PathKind::Missing},
       {tree / "broken-link", PathKind::Missing},
       {tree / "file/below-a-file", PathKind::Missing},
+      // A separator after a name asks for a folder: what is there is not one.
+      {tree / "file/", PathKind::File},
+      {tree / "link-to-file//", PathKind::File},
+      {tree / "fifo/", PathKind::Fifo},
+      {tree / "missing/", PathKind::Missing},
       {tree / "loop", PathKind::Unreachable},
   };
   for (const auto& c : cases) {

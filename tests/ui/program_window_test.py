@@ -14,12 +14,20 @@
 - with DISPLAY pointing at no server it says so in one line and exits 1,
   without a core dump and without leaving anything behind;
 - SIGTERM after a search takes the web engine's processes along;
-- at a scale factor of 2 the window is 2200 x 894 pixels (a screenshot is saved).
+- at a scale factor of 2 the window is 2200 x 894 pixels (a screenshot is saved);
+- a run killed with SIGKILL leaves its private folder, which the next start
+  removes, keeping the folder of a run still going and one made by hand;
+- the X server killed under the window (after a search) ends it with exit
+  code 1, its web engine and its private folder gone with it;
+- a platform plugin that does not exist ends the start, leaving nothing;
+- with XAUTHORITY unset and the display's cookie in HOME/.Xauthority the
+  window still opens.
 
 Usage: program_window_test.py <appdu> <file_manager_recorder> <artefact dir>
 Needs a display of its own (DISPLAY), xdotool, dbus-daemon, ImageMagick's import and python3-xlib.
 """
 import os
+import secrets
 import shutil
 import signal
 import subprocess
@@ -394,6 +402,157 @@ def no_display(appdu, fixture):
     check_nothing_left(fixture, what)
 
 
+def private_folders(fixture):
+    return sorted(name for name in os.listdir(fixture.tmp) if name.startswith("appdu-"))
+
+
+def search_started(process, window, what, env=None):
+    """Clicks 搜索 on the first row; whether the web engine then runs."""
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), "684", "84", "click", "1"], check=False,
+                   env=env)
+    engines = wait_until(lambda: engine_processes(process.pid), 20)
+    check(engines is not None, what + ": no web engine process after a search")
+    return engines is not None
+
+
+def killed_then_started_again(appdu, fixture, watcher):
+    """A run killed with SIGKILL cannot clean up: the next start removes what
+    it left, and nothing of a run still going or made by hand."""
+    what = "SIGKILL, then a new start"
+    killed, box = launch(appdu, fixture, watcher, what)
+    if box is None:
+        return
+    window = press_ok(box, what)
+    if window is None or not search_started(killed, window, what):
+        give_up(killed)
+        return
+    engines = process_tree(killed.pid)[1:]
+    killed.kill()
+    killed.wait()
+    left = private_folders(fixture)
+    check(len(left) == 1, what + ": expected the killed run's private folder to be left, found %s" % left)
+    wait_until(lambda: not [pid for pid in engines if os.path.exists("/proc/%d" % pid)], 10)
+    by_hand = os.path.join(fixture.tmp, "appdu-by-hand")
+    os.makedirs(by_hand)
+    with open(os.path.join(by_hand, "data"), "w") as out:
+        out.write("mine")
+
+    going, box = launch(appdu, fixture, watcher, what + " (the next start)")
+    if box is None:
+        return
+    now = private_folders(fixture)
+    check(not set(left) & set(now), what + ": the killed run's folder %s is still there: %s" % (left, now))
+    check("appdu-by-hand" in now, what + ": a folder made by hand was removed")
+    going_folders = set(now) - {"appdu-by-hand"}
+    check(len(going_folders) == 1, what + ": the new run's private folders: %s" % sorted(going_folders))
+
+    # A third start while the second one still runs keeps its folder.
+    third = start(appdu, fixture)
+    third_made = wait_until(lambda: set(private_folders(fixture)) - going_folders - {"appdu-by-hand"}, 20)
+    check(third_made is not None, what + ": the third start made no private folder")
+    check(going_folders <= set(private_folders(fixture)),
+          what + ": the folder of the run still going was removed")
+    for process in (third, going):
+        if ended_by_signal(process, signal.SIGTERM, what):
+            check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
+    shutil.rmtree(by_hand)
+    check_nothing_left(fixture, what)
+
+
+def own_display(folder, with_cookie=False):
+    """An X server of the test's own, one that it may kill, on a free display
+    number; with_cookie: it admits only clients holding the cookie written
+    to folder/.Xauthority. Returns the server and the display's name."""
+    number = next(n for n in range(300 + os.getpid() % 300, 1000)
+                  if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n))
+    name = ":%d" % number
+    # -noreset: the program's check of the display, its first client, must not reset it.
+    command = ["Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"]
+    if with_cookie:
+        auth = os.path.join(folder, ".Xauthority")
+        subprocess.run(["xauth", "-f", auth, "add", name, ".", secrets.token_hex(16)], check=True,
+                       capture_output=True)
+        command += ["-auth", auth]
+    server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20):
+        raise RuntimeError("Xvfb did not start on " + name)
+    return server, name
+
+
+def display_lost(appdu, fixture):
+    """The X server goes away under the window: the program ends as Qt ends
+    it (exit code 1), with its web engine and its private folder."""
+    what = "X server killed under the window"
+    server, name = own_display(fixture.dir)
+    env = fixture.environment()
+    env["DISPLAY"] = name
+    try:
+        process = start(appdu, fixture, env=env)
+        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE, env), 20)
+        check(box is not None, what + ": no disclaimer")
+        if box is None:
+            give_up(process)
+            return
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)], check=False, env=env)
+        subprocess.run(["xdotool", "key", "Return"], check=False, env=env)
+        window = wait_until(lambda: visible_window(MAIN_TITLE, env), 20)
+        check(window is not None, what + ": the window did not appear")
+        if window is None or not search_started(process, window, what, env):
+            give_up(process)
+            return
+        engines = process_tree(process.pid)[1:]
+    finally:
+        server.kill()
+        server.wait()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        give_up(process)
+        check(False, what + ": the program did not end")
+        return
+    stderr = process.stderr.read()
+    check(process.returncode == 1, "%s: exit code %s; it wrote: %s" % (what, process.returncode, stderr[-2000:]))
+    left = [pid for pid in engines if wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10) is None]
+    check(not left, what + ": engine processes outlived the program: %s" % left)
+    check_nothing_left(fixture, what)
+
+
+def no_platform_plugin(appdu, fixture):
+    """A platform plugin that does not exist: Qt gives up the start (with an
+    abort) and nothing is left behind."""
+    what = "QT_QPA_PLATFORM naming no plugin"
+    env = fixture.environment()
+    env["QT_QPA_PLATFORM"] = "no-such-platform"
+    process = subprocess.run([appdu], env=env, capture_output=True, text=True, errors="replace", timeout=60)
+    check(process.returncode == -signal.SIGABRT and "no-such-platform" in process.stderr,
+          "%s: exit code %s; it wrote: %s" % (what, process.returncode, process.stderr[-2000:]))
+    check_nothing_left(fixture, what)
+
+
+def cookie_in_home(appdu, fixture):
+    """Without XAUTHORITY the display's cookie is found in HOME/.Xauthority:
+    the real home's, although the program gives itself a private HOME."""
+    what = "cookie only in HOME/.Xauthority"
+    home = os.path.join(fixture.dir, "cookie-home")
+    os.makedirs(home)
+    server, name = own_display(home, with_cookie=True)
+    env = fixture.environment()
+    env.update(DISPLAY=name, HOME=home)
+    env.pop("XAUTHORITY", None)
+    try:
+        process = start(appdu, fixture, env=env)
+        box = wait_until(lambda: visible_window(DISCLAIMER_TITLE, env) or process.poll() is not None, 20)
+        check(box is not True and box is not None, what + ": no disclaimer")
+        if box is True or box is None:
+            give_up(process)
+        elif ended_by_signal(process, signal.SIGTERM, what):
+            check(process.returncode == -signal.SIGTERM, "%s: ended with %s" % (what, process.returncode))
+    finally:
+        server.kill()
+        server.wait()
+    check_nothing_left(fixture, what)
+
+
 def main():
     appdu, recorder, artefacts = sys.argv[1:4]
     if not os.environ.get("DISPLAY"):
@@ -411,6 +570,10 @@ def main():
         no_display(appdu, fixture)
         end_after_search(appdu, fixture, watcher)
         scaled(appdu, fixture, artefacts)
+        killed_then_started_again(appdu, fixture, watcher)
+        display_lost(appdu, fixture)
+        no_platform_plugin(appdu, fixture)
+        cookie_in_home(appdu, fixture)
         wide = wide_home(fixture)
         if wide is None:
             print("not root (or no unshare): the listing signalled is the small home folder's", flush=True)

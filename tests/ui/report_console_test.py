@@ -55,6 +55,10 @@ def check_refusals(root):
         ([j("missing")], j("missing").encode(), b"no such file or folder"),
         ([j("file")], j("file").encode(), b"it is a file"),
         ([j("link-to-file")], j("link-to-file").encode(), b"it is a file"),
+        # A separator after a file's name asks for a folder: it is not one.
+        ([j("file") + "/"], (j("file") + "/").encode(), b"it is a file, not a folder"),
+        ([j("link-to-file") + "//"], (j("link-to-file") + "//").encode(), b"it is a file, not a folder"),
+        ([j("fifo") + "/"], (j("fifo") + "/").encode(), b"it is a FIFO"),
         ([j("broken-link")], j("broken-link").encode(), b"no such file or folder"),
         ([j("fifo")], j("fifo").encode(), b"it is a FIFO"),
         ([j("socket")], j("socket").encode(), b"it is a socket"),

@@ -25,10 +25,11 @@ def wait_until(predicate, timeout, step=0.1):
     return None
 
 
-def visible_window(title):
-    """The first visible window with exactly this title, or None."""
+def visible_window(title, env=None):
+    """The first visible window with exactly this title, or None; on the
+    display of `env` when given."""
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
-                            capture_output=True, text=True)
+                            capture_output=True, text=True, env=env)
     ids = result.stdout.split()
     return int(ids[0]) if ids else None
 

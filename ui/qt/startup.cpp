@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,15 +37,24 @@ void PrepareProcess() {
   }
 }
 
-PrivateBrowserHome::PrivateBrowserHome() {
-  platform::KeepStartEnvironment();
-  folder_ = platform::MakePrivateFolder();
-  if (folder_.empty()) return;
-  platform::SetEnvironmentVariable("HOME", folder_);
+PrivateBrowserHome::PrivateBrowserHome()
+    : folder_([] {
+        platform::KeepStartEnvironment();
+        platform::RemoveAbandonedPrivateFolders();
+        return platform::PrivateFolder::Make();
+      }()) {
+  if (!folder_) return;
+  // Without XAUTHORITY the display's cookie is looked for in $HOME: it must
+  // still be the real home's, or the toolkit cannot connect and aborts.
+  if (!qEnvironmentVariableIsSet("XAUTHORITY") && !qEnvironmentVariableIsEmpty("HOME")) {
+    platform::SetEnvironmentVariable("XAUTHORITY",
+                                     platform::NativePath(qgetenv("HOME").toStdString() + "/.Xauthority"));
+  }
+  platform::SetEnvironmentVariable("HOME", folder_->path());
   // Without a runtime folder Qt makes /tmp/runtime-<user> and leaves it
   // behind; one inside the private folder goes with it.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const std::filesystem::path runtime = std::filesystem::path(folder_.bytes()) / "runtime";
+    const std::filesystem::path runtime = std::filesystem::path(folder_->path().bytes()) / "runtime";
     std::error_code error;
     if (std::filesystem::create_directory(runtime, error)) {
       std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
@@ -51,8 +62,6 @@ PrivateBrowserHome::PrivateBrowserHome() {
     }
   }
 }
-
-PrivateBrowserHome::~PrivateBrowserHome() { platform::RemovePrivateFolder(folder_); }
 
 bool DisplayCanBeOpened() {
   const platform::DisplayCheck display = platform::CheckDisplay();
@@ -68,15 +77,65 @@ bool DisplayCanBeOpened() {
 
 namespace {
 
+// The private home of the window while it runs, for the ends that bypass
+// RunWindow's return: Qt's X11 plugin calls exit() when its connection to
+// the display breaks, a fatal Qt error (no platform plugin could be loaded)
+// aborts, and an exception nobody catches terminates.
+PrivateBrowserHome* runningHome = nullptr;
+QtMessageHandler previousMessageHandler = nullptr;
+std::terminate_handler previousTerminateHandler = nullptr;
+
+void RemoveRunningHome() {
+  if (runningHome != nullptr) runningHome->RemoveNow();
+}
+
+void RemoveRunningHomeOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  previousMessageHandler(type, context, text);
+  // Qt aborts once the handler returns.
+  if (type == QtFatalMsg) RemoveRunningHome();
+}
+
+// Installed once; they do nothing while no window runs.
+void InstallEndHandlers() {
+  static const bool installed = [] {
+    previousMessageHandler = qInstallMessageHandler(RemoveRunningHomeOnFatalMessage);
+    previousTerminateHandler = std::set_terminate([] {
+      RemoveRunningHome();
+      previousTerminateHandler != nullptr ? previousTerminateHandler() : std::abort();
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
+// Marks the window's private home as running for as long as it lives.
+struct RunningHomeMark {
+  explicit RunningHomeMark(PrivateBrowserHome& home) {
+    runningHome = &home;
+    InstallEndHandlers();
+    platform::SetExitHook(RemoveRunningHome);
+  }
+  ~RunningHomeMark() {
+    platform::SetExitHook(nullptr);
+    runningHome = nullptr;
+  }
+  RunningHomeMark(const RunningHomeMark&) = delete;
+  RunningHomeMark& operator=(const RunningHomeMark&) = delete;
+};
+
 // Everything from the opened display on; returns the termination request
 // that ended it, or 0.
 int RunWindow(int argc, char** argv, int terminationRequests) {
-  const PrivateBrowserHome browserHome;
+  PrivateBrowserHome browserHome;
+  const RunningHomeMark running(browserHome);
   PrepareProcess();
   // Relative paths (the empty folder above a root included) are taken from
   // the program's own folder.
   platform::SetCurrentFolder(platform::ExecutableFolder());
   QApplication application(argc, argv);
+  // In place of the handler Qt has just set, which ends the process with
+  // exit(), running destructors under the feet of the toolkit's threads.
+  platform::OnDisplayConnectionLost(RemoveRunningHome);
   MainWindow window;
 
   // A termination request ends the program as closing the window does: the

@@ -41,6 +41,10 @@ TEST(CheckPathOnWindows, TellsWhatAPathNamesFollowingLinks) {
       {tree / L"missing", PathKind::Missing},
       {tree / L"missing\\below", PathKind::Missing},
       {tree / L"file\\below a file", PathKind::Missing},
+      // A separator after a name asks for a folder: what is there is not one.
+      {tree / L"file\\", PathKind::File},
+      {tree / L"file/", PathKind::File},
+      {tree / L"missing\\", PathKind::Missing},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.path.bytes());

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/private_folder.h"
 #include "support/temp_tree.h"
 #include "win32_temp_tree.h"
 
@@ -29,16 +31,22 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
   WinTempDir outside;
   outside.MakeFile(L"keep.txt", 5);
 
-  const NativePath folderPath = MakePrivateFolder();
+  std::optional<PrivateFolder> made = PrivateFolder::Make();
+  ASSERT_TRUE(made);
+  const NativePath folderPath = made->path();
   const std::string& folder = folderPath.bytes();
-  ASSERT_FALSE(folder.empty());
   wchar_t temp[MAX_PATH + 1];
   const std::wstring tempFolder(temp, GetTempPathW(MAX_PATH + 1, temp));
   EXPECT_EQ(Wide(folder).rfind(tempFolder, 0), 0u) << folder;
-  const NativePath second = MakePrivateFolder();
-  EXPECT_NE(second, folderPath);
-  RemovePrivateFolder(second);
-  EXPECT_FALSE(PathExists(second));
+  {
+    const std::optional<PrivateFolder> second = PrivateFolder::Make();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->path(), folderPath);
+    PrivateFolder moved(std::move(*made));
+    made.reset();  // a moved-from object removes nothing
+    EXPECT_TRUE(PathExists(folderPath));
+    made.emplace(std::move(moved));
+  }
 
   const std::wstring root = L"\\\\?\\" + Wide(folder);
   ASSERT_TRUE(CreateDirectoryW((root + L"\\.pki").c_str(), nullptr));
@@ -51,7 +59,7 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
   const bool linked =
       testing::MakeFolderLinkAt(root + L"\\link", outsideWide.substr(0, outsideWide.size() - 1));
 
-  RemovePrivateFolder(folderPath);
+  made.reset();
   EXPECT_TRUE(PathExists(outside / L"keep.txt"));
   if (!linked) std::printf("No folder link could be made; removal was checked without one.\n");
   if (linked && testing::RunningUnderWine()) {
@@ -63,12 +71,67 @@ TEST(PrivateFolder, IsMadeAmongTheTemporaryFilesAndGoesWithoutFollowingLinks) {
   }
 }
 
-TEST(PrivateFolder, OnlyFoldersItCouldHaveMadeAreRemoved) {
-  WinTempDir tree;
-  tree.MakeFile(L"data\\keep.txt", 1);
-  RemovePrivateFolder(tree / L"data");
-  EXPECT_TRUE(PathExists(tree / L"data\\keep.txt"));
-  RemovePrivateFolder(NativePath());
+std::string ReadAll(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string text(4096, '\0');
+  DWORD length = 0;
+  if (file == INVALID_HANDLE_VALUE || !ReadFile(file, text.data(), 4096, &length, nullptr)) length = 0;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  text.resize(length);
+  return text;
+}
+
+void WriteAll(const std::wstring& path, const std::string& text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// A private folder's record naming another process, made by hand: only the
+// platform layer writes real ones.
+std::string RecordFor(const std::string& own, DWORD pid, ULONGLONG created) {
+  return own.substr(0, own.find("\npid ")) + "\npid " + std::to_string(pid) + "\ncreated " +
+         std::to_string(created) + "\n";
+}
+
+TEST(PrivateFolder, OnlyFoldersWhoseMakerHasEndedAreRemovedLater) {
+  const std::optional<PrivateFolder> own = PrivateFolder::Make();
+  ASSERT_TRUE(own);
+  const std::string ownRecord = ReadAll(L"\\\\?\\" + Wide(own->path().bytes()) + L"\\.appdu-maker");
+  ASSERT_FALSE(ownRecord.empty());
+
+  // A process that has ended, and one with this process's number but
+  // another creation time (the number reused).
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  wchar_t command[] = L"cmd.exe /c exit";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &startup, &child));
+  WaitForSingleObject(child.hProcess, 30000);
+  FILETIME created, exited, kernel, user;
+  ASSERT_TRUE(GetProcessTimes(child.hProcess, &created, &exited, &kernel, &user));
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  const ULONGLONG childCreated =
+      (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+
+  // The fixture's folders are named "appdu-test-...", as a private folder would be.
+  WinTempDir ended, reused, byHand, cutShort;
+  const std::string endedRecord = RecordFor(ownRecord, child.dwProcessId, childCreated);
+  WriteAll(ended.Wide(L".appdu-maker"), endedRecord);
+  WriteAll(reused.Wide(L".appdu-maker"), RecordFor(ownRecord, GetCurrentProcessId(), 1));
+  byHand.MakeFile(L"data", 5);
+  WriteAll(cutShort.Wide(L".appdu-maker"), endedRecord.substr(0, endedRecord.size() - 3));
+
+  EXPECT_GE(RemoveAbandonedPrivateFolders(), 2);
+  EXPECT_FALSE(PathExists(NativePath(ended.path())));
+  EXPECT_FALSE(PathExists(NativePath(reused.path())));
+  EXPECT_TRUE(PathExists(own->path()));
+  EXPECT_TRUE(PathExists(byHand / L"data"));
+  EXPECT_TRUE(PathExists(cutShort / L".appdu-maker"));
 }
 
 TEST(Process, TheCurrentFolderAndVariablesAreSet) {
