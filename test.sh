@@ -37,4 +37,6 @@ if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then
   scripts/package-deb.sh build
   tests/ui/installed_package_check.sh build
   tests/ui/run_as_user_check.sh build
+  # The README's screenshot can still be made from the real program (not compared).
+  scripts/screenshot.sh build/screenshot.png
 fi
