@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and tests need (Debian 12; as an ordinary user it asks
-# sudo only when a package is missing), builds, and runs every test: the whole
+# Installs what the build and tests need (Debian 12; both package sets of
+# scripts/install-deps.sh; as an ordinary user it asks sudo only when a
+# package is missing), builds, and runs every test: the whole
 # suite under a virtual display and a session bus, then the core tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer. In CI (as root, with
 # CI=true) it also builds the Debian package and checks it installed, and
@@ -8,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
-  scripts/install-deps.sh
+  scripts/install-deps.sh test
 fi
 
 scripts/build.sh build
@@ -36,4 +37,6 @@ if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then
   scripts/package-deb.sh build
   tests/ui/installed_package_check.sh build
   tests/ui/run_as_user_check.sh build
+  # The README's screenshot can still be made from the real program (not compared).
+  scripts/screenshot.sh build/screenshot.png
 fi

@@ -44,8 +44,9 @@ for program in "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-repor
   fi
 done
 
-# The release archive: both programs and a short read-me in Chinese (code
-# page 936, Windows line ends), in dist/appdu-VERSION-windows-ARCH.zip.
+# The release archive: both programs, a short read-me in Chinese (code
+# page 936, Windows line ends) and the licences (appdu's, and those of what
+# the programs are linked with), in dist/appdu-VERSION-windows-ARCH.zip.
 version=$(sed -n 's/^project(appdu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=appdu-$version-windows-$arch
 stage=$build_dir/dist/$name
@@ -56,6 +57,8 @@ cp "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-report.exe" "$sta
 "$arch-w64-mingw32-strip" "$stage/appdu.exe" "$stage/appdu-report.exe"
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e 's/$/\r/' ui/win32/readme-zh.txt |
   iconv -f UTF-8 -t CP936 >"$stage/readme-zh.txt"
+sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+sed -e 's/$/\r/' data/copyright >"$stage/copyright.txt"
 rm -f "dist/$name.zip"
 (cd "$build_dir/dist" && python3 -m zipfile -c "$OLDPWD/dist/$name.zip" "$name")
 echo "build-windows.sh: dist/$name.zip"

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -206,10 +208,36 @@ bool ShowOnSessionBus(const std::string& uri) {
   return connection != nullptr && FileManagerAvailable(connection) && SendShowItems(connection, uri);
 }
 
-// Starts `program` (looked up on PATH) with `arguments` directly, never
-// through a shell, in a session of its own so that it outlives the window.
-// A thread of its own waits for it, so no zombie is left behind.
-bool StartDetached(const std::vector<std::string>& arguments) {
+// The path as it can go to a terminal: control bytes written as \xHH.
+std::string PrintablePath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string printable;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      printable += "\\x";
+      printable += kHex[byte >> 4];
+      printable += kHex[byte & 0x0F];
+    } else {
+      printable += c;
+    }
+  }
+  return printable;
+}
+
+// Nothing else tells the user that no file manager came up: one line on
+// standard error, written whole.
+void SayFolderNotOpened(const std::string& folder, const std::string& why) {
+  const std::string line = "appdu: could not open the folder " + PrintablePath(folder) + ": " + why + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Opens `folder` with xdg-open, started directly (never through a shell) in
+// a session of its own so that it outlives the window. A thread of its own
+// waits for it, so no zombie is left behind, and says so when it failed.
+bool OpenWithXdgOpen(const std::string& folder) {
+  std::vector<std::string> arguments = {"xdg-open", folder};
   std::vector<char*> argv;
   for (const std::string& each : arguments) argv.push_back(const_cast<char*>(each.c_str()));
   argv.push_back(nullptr);
@@ -223,10 +251,21 @@ bool StartDetached(const std::vector<std::string>& arguments) {
   pid_t child = 0;
   int failed = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), EnvironmentForPrograms());
   posix_spawnattr_destroy(&attributes);
-  if (failed != 0) return false;
-  std::thread([child] {
+  if (failed != 0) {
+    SayFolderNotOpened(folder,
+                       std::string("no file manager answers on D-Bus, and xdg-open could not be started (") +
+                           std::strerror(failed) + "); install xdg-utils");
+    return false;
+  }
+  std::thread([child, folder] {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      SayFolderNotOpened(folder, "no file manager answers on D-Bus, and xdg-open failed (exit code " +
+                                     std::to_string(WEXITSTATUS(status)) + ")");
+    } else if (WIFSIGNALED(status)) {
+      SayFolderNotOpened(folder, "xdg-open was ended by signal " + std::to_string(WTERMSIG(status)));
     }
   }).detach();
   return true;
@@ -239,7 +278,7 @@ bool ShowInFileManager(const NativePath& path) {
   if (absolute.empty()) return false;
   if (ShowOnSessionBus(FileUri(absolute))) return true;
   // No file manager on the bus: open the folder that holds the path instead.
-  return StartDetached({"xdg-open", ParentOf(absolute)});
+  return OpenWithXdgOpen(ParentOf(absolute));
 }
 
 }  // namespace appdu::platform

@@ -388,13 +388,61 @@ TEST_F(RevealTest, WithoutASessionBusXdgOpenOpensTheParent) {
   EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
 }
 
-TEST_F(RevealTest, NothingAcceptsTheRequestWithoutBusOrXdgOpen) {
-  dir_.MakeFolder("t/present");
+// Standard error goes to a file while one of these lives.
+class CapturedStandardError {
+ public:
+  explicit CapturedStandardError(const std::string& file) : file_(file), saved_(dup(2)) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~CapturedStandardError() {
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  std::string Text() const { return ReadFile(file_); }
+
+ private:
+  std::string file_;
+  int saved_;
+};
+
+// When no file manager answers and xdg-open cannot help, nothing shows on
+// screen: standard error then names the folder and what went wrong.
+TEST_F(RevealTest, AFailedXdgOpenIsToldOnStandardError) {
+  dir_.MakeFolder("t/present/child");
+  dir_.MakeFolder("failing-bin");
   dir_.MakeFolder("empty-bin");
+  const std::string failing = dir_ / "failing-bin/xdg-open";
+  std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("XDG_RUNTIME_DIR");
-  setenv("PATH", (dir_ / "empty-bin").c_str(), 1);
-  EXPECT_FALSE(RevealInFileManager(InTree("present")));
+  const std::string folder = dir_ / "t/present";
+  struct Case {
+    const char* bin;
+    bool accepted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"failing-bin", true, "xdg-open failed (exit code 3)"},
+      {"empty-bin", false, "xdg-open could not be started"},
+  };
+  for (const Case& each : cases) {
+    setenv("PATH", (dir_ / each.bin).c_str(), 1);
+    std::string said;
+    {
+      CapturedStandardError captured(dir_ / "stderr");
+      EXPECT_EQ(RevealInFileManager(InTree("present/child")), each.accepted) << each.bin;
+      WaitFor([&] { return !captured.Text().empty(); });
+      said = captured.Text();
+    }
+    EXPECT_NE(said.find("appdu: could not open the folder " + folder + ": "), std::string::npos)
+        << each.bin << ": " << said;
+    EXPECT_NE(said.find(each.why), std::string::npos) << each.bin << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << each.bin << ": " << said;
+  }
+  EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
   folder), a screenshot is saved, and closing the window ends it with 0;
 - nothing is created in HOME or the XDG folders, a search included;
 - before the first search no web engine process runs; the search starts one;
-- as root, the sandbox notice is written once on standard error;
+- as root, the sandbox notice is written once on standard error, and a
+  search adds nothing there (the web engine's diagnostics stay out);
 - SIGTERM, SIGINT and SIGHUP, at the disclaimer and during a listing, end the
   program as that signal does, with its private folder removed, and so does
   nothing of it stay behind without XDG_RUNTIME_DIR;
@@ -115,7 +116,8 @@ class Fixture:
 
     def environment(self):
         env = dict(os.environ)
-        for name in ("USERPROFILE", "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS"):
+        for name in ("USERPROFILE", "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "APPDU_DEBUG",
+                     "QT_LOGGING_RULES"):
             env.pop(name, None)
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.xdg["config"], XDG_CACHE_HOME=self.xdg["cache"],
                    XDG_DATA_HOME=self.xdg["data"], XDG_STATE_HOME=self.xdg["state"],
@@ -280,7 +282,10 @@ def accept(appdu, fixture, watcher, artefacts):
     time.sleep(2)
     subprocess.run(["import", "-window", "root", os.path.join(artefacts, "program_window.png")], check=False)
     watcher.close_window(window)
-    finish(process, what)
+    stderr = finish(process, what)
+    # The web engine's diagnostics stay out of standard error (APPDU_DEBUG=1 shows them).
+    noise = [line for line in stderr.splitlines() if line.strip() and line != SANDBOX_NOTICE]
+    check(not noise, what + ": standard error holds more than the sandbox notice: %s" % noise[:5])
     check_nothing_left(fixture, what)
 
 

@@ -353,16 +353,19 @@ TEST_F(WindowTest, EachUserActionRunsItsOwnOperationOnly) {
   };
   std::vector<QString> expectedReveals;
   const std::vector<Step> steps = {
-      {"arrow down twice",
+      // The first Down arrow after a listing selects the first row.
+      {"arrow down",
        [&] {
+         window->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
          window->List()->setFocus();
          Key(Qt::Key_Down);
-         Key(Qt::Key_Down);
        },
-       1,
+       0,
        {},
        0,
        0},
+      {"arrow down again", [&] { Key(Qt::Key_Down); }, 1, {}, 0, 0},
       {"Enter on a row",
        [&] {
          Key(Qt::Key_Return);

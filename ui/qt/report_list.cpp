@@ -86,6 +86,17 @@ void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void ReportList::focusInEvent(QFocusEvent* event) {
+  const bool hadCurrentRow = currentIndex().isValid();
+  QTreeWidget::focusInEvent(event);
+  // Gaining the focus, the view makes the first row current without
+  // selecting it, and the first Down arrow would then select the second row:
+  // with no row current before, none is now, so that Down selects the first.
+  if (!hadCurrentRow && !selectionModel()->hasSelection()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+}
+
 void ReportList::mouseMoveEvent(QMouseEvent* event) {
   // Dragging with a button down neither moves the selection nor starts a drag.
   event->accept();

@@ -1,6 +1,7 @@
 #include "ui/qt/web_engine_view.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -40,8 +41,18 @@ void WebEngineView::StartEngine() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains("--lang=")) {
     flags += QByteArray(flags.isEmpty() ? "" : " ") + "--lang=" + kLanguage;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   }
+  // The engine's start-up report, the pages' console messages and the
+  // engine's own error log are diagnostics, not news for the user: standard
+  // error shows them only with APPDU_DEBUG=1.
+  if (qgetenv("APPDU_DEBUG") != "1") {
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.info=false\n"
+                       "default.info=false\n"
+                       "js=false"));
+    if (!flags.contains("--log-level=")) flags += " --log-level=3";
+  }
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   // An off-the-record profile: no cookies, cache or history reach the disk.
   profile_ = new QWebEngineProfile();
   profile_->setHttpAcceptLanguage(QString::fromLatin1(kLanguage));

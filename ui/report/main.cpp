@@ -22,10 +22,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: appdu-report [--json] [FOLDER]\n"
+    "usage: appdu-report [--json] [FOLDER] | --help | --version\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json   one JSON object per row: rank, path, size, size_text, modified, age, allocated, newest,\n"
-    "           files, folders, unreadable\n"
+    "  --json      one JSON object per row: rank, path, size, size_text, modified, age, allocated,
+"
+    "              newest, files, folders, unreadable
+"
+    "  --help      print this text and exit
+"
+    "  --version   print the version and exit
+"
     "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
     "as empty.\n"
     "Exit code 3, with no rows, when memory or open files ran out before every folder was measured.\n";
@@ -61,6 +67,9 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (!optionsEnded && argument == "--version") {
+      std::fputs("appdu-report " APPDU_VERSION "\n", stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       return Usage(("unknown option " + argument).c_str());
     } else if (haveFolder) {
