@@ -24,14 +24,10 @@ namespace {
 constexpr char kUsage[] =
     "usage: appdu-report [--json] [FOLDER] | --help | --version\n"
     "Lists the subfolders of FOLDER (by default the home folder) with their total sizes, largest first.\n"
-    "  --json      one JSON object per row: rank, path, size, size_text, modified, age, allocated,
-"
-    "              newest, files, folders, unreadable
-"
-    "  --help      print this text and exit
-"
-    "  --version   print the version and exit
-"
+    "  --json      one JSON object per row: rank, path, size, size_text, modified, age, allocated,\n"
+    "              newest, files, folders, unreadable\n"
+    "  --help      print this text and exit\n"
+    "  --version   print the version and exit\n"
     "Exit code 2 when the arguments are wrong or FOLDER is not a folder; a folder that cannot be read lists "
     "as empty.\n"
     "Exit code 3, with no rows, when memory or open files ran out before every folder was measured.\n";
