@@ -51,6 +51,10 @@ struct FolderStatus {
   // (POSIX: st_blocks x 512); 0 where the parent's entry says it instead
   // (Windows: FolderContents::folderAllocated of the parent).
   std::uint64_t allocated = 0;
+  // The folder is where a file system, or another view of one (a bind
+  // mount), is mounted, or the system cannot tell: only there can a walk meet
+  // a folder it has entered before. Elsewhere a folder has one parent.
+  bool mountRoot = true;
 };
 
 // total + amount, held at the largest value instead of wrapping.
