@@ -23,7 +23,7 @@ scripts/build.sh build-sanitize -DAPPDU_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 # any thread), under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THREAD_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 cmake --build build-tsan --target analysis_tests encoding_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|EnumerateFiles|ListingTest|NativeNames)\.' --output-on-failure -j2)
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|MeasureThreads|Walk[A-Za-z]*|ThreadAllowance|EnumerateFiles|ListingTest|NativeNames)\.' --output-on-failure -j2)
 
 # The Windows programs and tests, cross-built for 64 and 32 bits. The tests
 # run under wine64 (x86_64 only: 32-bit programs cannot run on this machine's

@@ -1,6 +1,7 @@
 #include "analysis/folder_measurer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "analysis/rows_ahead.h"
@@ -32,14 +33,21 @@ std::thread StartThread(std::function<void()> run) { return std::thread(std::mov
 
 }  // namespace
 
-unsigned DefaultWalkThreads() {
-  static const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return threads;
+// Reads in flight beyond which a disk serves a cold walk no faster (a
+// virtio disk measured: 8 threads 0.50 of two threads' time, 16 0.46).
+constexpr unsigned kMostThreads = 16;
+
+unsigned Cores() {
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return cores;
 }
 
+unsigned DefaultWalkThreads() { return std::max(kMostThreads, Cores()); }
+
 FolderMeasurer::FolderMeasurer(unsigned threads, std::function<bool()> stillWanted,
-                               const ThreadStarter& startThread)
-    : stillWanted_(std::move(stillWanted)) {
+                               const ThreadStarter& startThread, unsigned working)
+    : stillWanted_(std::move(stillWanted)),
+      allowance_(working > 0 ? working : Cores(), std::max(1u, threads)) {
   // Half of the handles the process may still open go to the walk; the other
   // half stays for the listed folder, the entries read ahead and the rest of
   // the program. A thread needs two for itself beside the root's: with too
@@ -50,14 +58,26 @@ FolderMeasurer::FolderMeasurer(unsigned threads, std::function<bool()> stillWant
   while (threads > 1 && handleBudget_ < 2 + 2 * std::size_t{threads}) --threads;
   handleBudget_ = std::max(handleBudget_, 2 + 2 * std::size_t{threads});
 
+  helpersAllowed_ = allowance_.Allowed() - 1;
   const ThreadStarter start = startThread ? startThread : ThreadStarter(StartThread);
   for (unsigned i = 1; i < threads; ++i) {
     try {
-      helpers_.push_back(start([this] { Serve(); }));
+      helpers_.push_back(start([this, i] { Serve(i - 1); }));
     } catch (const std::system_error&) {
       break;  // the system has no thread to spare: measure with fewer
     }
   }
+}
+
+void FolderMeasurer::ReviewAllowance(SharedWalk* walk) {
+  if (!allowance_.Review()) return;
+  const unsigned helpers = allowance_.Allowed() - 1;
+  if (walk != nullptr) walk->AllowHelpers(helpers);
+  {
+    std::lock_guard lock(mutex_);
+    helpersAllowed_ = helpers;
+  }
+  changed_.notify_all();
 }
 
 FolderMeasurer::~FolderMeasurer() {
@@ -69,11 +89,12 @@ FolderMeasurer::~FolderMeasurer() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-bool FolderMeasurer::CanMeasureAhead() const {
-  return ahead_ != nullptr && ahead_->MayTakeNext() && (!stillWanted_ || stillWanted_());
+bool FolderMeasurer::CanMeasureAhead(unsigned helper) const {
+  return helper < helpersAllowed_ && ahead_ != nullptr && ahead_->MayTakeNext() &&
+         (!stillWanted_ || stillWanted_());
 }
 
-void FolderMeasurer::Serve() {
+void FolderMeasurer::Serve(unsigned helper) {
   std::uint64_t walksSeen = 0;
   FolderContents contents;
   std::string name;
@@ -81,7 +102,7 @@ void FolderMeasurer::Serve() {
   for (;;) {
     ++helpersIdle_;
     changed_.wait(lock, [&] {
-      return quitting_ || (current_ != nullptr && walksStarted_ != walksSeen) || CanMeasureAhead();
+      return quitting_ || (current_ != nullptr && walksStarted_ != walksSeen) || CanMeasureAhead(helper);
     });
     --helpersIdle_;
     if (quitting_) return;
@@ -91,7 +112,7 @@ void FolderMeasurer::Serve() {
       SharedWalk* walk = current_;
       ++helpersInWalk_;
       lock.unlock();
-      walk->Help();
+      walk->Help(static_cast<int>(helper));
       lock.lock();
       --helpersInWalk_;
       changed_.notify_all();
@@ -185,6 +206,7 @@ bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t coun
 
   std::string name;
   for (std::size_t index = 0; index < count; ++index) {
+    ReviewAllowance(nullptr);
     AheadResult handed;
     {
       std::unique_lock lock(mutex_);
@@ -212,8 +234,13 @@ bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t coun
           continue;
         }
         ahead.callerWaiting = true;
-        aheadDone_.wait(lock);
+        aheadDone_.wait_for(lock, std::chrono::milliseconds(10));
         ahead.callerWaiting = false;
+        if (!ahead.ResultOf(index).done) {
+          lock.unlock();
+          ReviewAllowance(nullptr);
+          lock.lock();
+        }
       }
       // Wake sleeping helpers once half of the room ahead is free again.
       if (helpersIdle_ > 0 && ahead.MayTakeNext() && ahead.nextFree - index <= kEntriesAhead / 2) {
@@ -243,6 +270,7 @@ std::optional<Measurement> FolderMeasurer::MeasureTree(EntryRead& read,
   // The folder has been read: `read` holds its open handle, its status, its
   // own files and its subfolders' names.
   SharedWalk walk(handleBudget_, false, stillWanted_);
+  walk.AllowHelpers(allowance_.Allowed() - 1);
   walk.StartAt(read.handle, read.status, read.subfolders, read.files);
   read.handle = kNoFolder;
 
@@ -288,11 +316,14 @@ std::optional<Measurement> FolderMeasurer::MeasureTree(EntryRead& read,
         wanted = false;
         break;
       }
-      if (walk.Next(task, false)) walk.Process(task, contents_, tally);
+      if (walk.Next(task, SharedWalk::kCallingThread)) walk.Process(task, contents_, tally);
+      ReviewAllowance(&walk);
     }
   } catch (...) {
     walk.Fail(std::current_exception());
   }
+  // A helper that found the measure no longer wanted stopped the walk short.
+  if (wanted && !walk.Completed()) wanted = false;
   if (wanted) reportFinished();
   walk.Stop();
   if (shared) {

@@ -4,7 +4,10 @@
 //
 // Threads. A FolderMeasurer starts its helper threads once (fewer when the
 // system refuses to start some: it works with those it has, down to none)
-// and they sleep while there is nothing to do. The thread that calls it (the
+// and they sleep while there is nothing to do. Of them, only as many work at
+// once as the ThreadAllowance lets: one per core while they keep the cores
+// busy, more while they wait for the disk (the calling thread reviews it as
+// it goes). The thread that calls it (the
 // listing's: in a window, the GUI thread) works too, and is the only one
 // that runs `afterEach`, the front end's pump; `stillWanted` is asked by
 // every thread. Two kinds of work are shared:
@@ -41,12 +44,15 @@
 #include "analysis/entry_reading.h"
 #include "analysis/measurement.h"
 #include "analysis/shared_walk.h"
+#include "analysis/thread_allowance.h"
 #include "platform/folder_access.h"
 #include "platform/native_path.h"
 
 namespace appdu {
 
-// How many threads a walk uses by default: one per core.
+// The most threads a measure uses by default: enough reads in flight for a
+// disk that is waited on; as many as there are cores while nothing waits
+// (thread_allowance.h).
 unsigned DefaultWalkThreads();
 
 struct RowsAhead;
@@ -56,13 +62,15 @@ class FolderMeasurer {
   // Starts one helper thread; replaced in tests to make starting fail.
   using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
-  // `threads` counts the calling thread; fewer are used when the process
-  // may not hold the folder handles that many would need. `stillWanted` is
-  // asked by every thread before each folder (so it must be safe to call
-  // from any thread); once it answers false the running measure stops
-  // promptly.
+  // `threads`, the most that measure at once, counts the calling thread;
+  // fewer are started when the process may not hold the folder handles that
+  // many would need. At first, and while they keep the cores busy, one per
+  // core works, or `working` when given (tests set every thread to work).
+  // `stillWanted` is asked by every thread before each folder (so it must be
+  // safe to call from any thread); once it answers false the running measure
+  // stops promptly.
   explicit FolderMeasurer(unsigned threads = DefaultWalkThreads(), std::function<bool()> stillWanted = {},
-                          const ThreadStarter& startThread = {});
+                          const ThreadStarter& startThread = {}, unsigned working = 0);
   ~FolderMeasurer();
   FolderMeasurer(const FolderMeasurer&) = delete;
   FolderMeasurer& operator=(const FolderMeasurer&) = delete;
@@ -110,11 +118,16 @@ class FolderMeasurer {
   // An entry read ahead with subfolders, opened again for its walk; false
   // when it is no longer the folder that was read.
   bool Reopen(const OpenedFolder& parent, std::string_view name, EntryRead& read);
-  // Under the lock: whether a helper may take an entry ahead now.
-  bool CanMeasureAhead() const;
-  void Serve();
+  // Under the lock: whether helper number `helper` may take an entry ahead now.
+  bool CanMeasureAhead(unsigned helper) const;
+  void Serve(unsigned helper);
+  // Lets the helpers that the allowance allows now work: on the running walk
+  // and on the entries ahead.
+  void ReviewAllowance(SharedWalk* walk);
 
   const std::function<bool()> stillWanted_;
+  ThreadAllowance allowance_;
+  unsigned helpersAllowed_ = 0;  // under the lock: for the entries ahead
   std::size_t handleBudget_ = 0;
   std::size_t mostHandlesHeld_ = 0;
   // The calling thread's buffer for reading folders, kept between measures.

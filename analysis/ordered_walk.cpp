@@ -33,7 +33,7 @@ bool WalkInOrder(const platform::NativePath& path, OrderedTreeVisitor& visitor) 
   std::uint32_t depth = 0;  // of the deepest folder entered and not left; the root's is 0
   WalkTally tally;
   WalkTask task;
-  while (walk.Next(task, false)) {
+  while (walk.Next(task, SharedWalk::kCallingThread)) {
     for (; depth > task.parent->depth; --depth) {
       if (!visitor.LeaveFolder()) return false;
     }

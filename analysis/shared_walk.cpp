@@ -79,7 +79,7 @@ SharedWalk::~SharedWalk() {
 WalkNode* SharedWalk::StartAt(FolderHandle handle, const FolderStatus& status,
                               std::vector<std::string>& subfolders, std::uint64_t files) {
   std::lock_guard lock(mutex_);
-  visited_.insert(status.identity);
+  mountRootsEntered_.insert(status.identity);
   finishedItems_.fetch_add(files, std::memory_order_relaxed);
   if (subfolders.empty()) {
     platform::CloseFolder(handle);
@@ -95,18 +95,29 @@ WalkNode* SharedWalk::StartAt(FolderHandle handle, const FolderStatus& status,
   return root_;
 }
 
-bool SharedWalk::Next(WalkTask& task, bool helper) {
+bool SharedWalk::Next(WalkTask& task, int helper) {
   std::unique_lock lock(mutex_);
   for (bool waited = false;; waited = true) {
     if (stopped_ || outstanding_ == 0) return false;
-    if (!tasks_.empty()) {
+    const bool allowed = helper < 0 || static_cast<unsigned>(helper) < allowedHelpers_;
+    if (allowed && !tasks_.empty()) {
       task = std::move(tasks_.back());
       tasks_.pop_back();
+      // Most tasks find their parent open and a handle to spare: pinned now,
+      // under the same lock, the task's folder is opened without another.
+      task.parentHandle = kNoFolder;
+      WalkNode* parent = task.parent;
+      if (parent->handle != kNoFolder && held_ < budget_) {
+        ++parent->pins;
+        Touch(parent);
+        if (++held_ > mostHeld_) mostHeld_ = held_;
+        task.parentHandle = parent->handle;
+      }
       return true;
     }
-    if (waited && !helper) return false;
+    if (waited && helper < 0) return false;
     ++sleepers_;
-    if (helper) {
+    if (helper >= 0) {
       wake_.wait(lock);
     } else {
       wake_.wait_for(lock, kCallerWait);
@@ -115,18 +126,27 @@ bool SharedWalk::Next(WalkTask& task, bool helper) {
   }
 }
 
+void SharedWalk::AllowHelpers(unsigned helpers) {
+  std::lock_guard lock(mutex_);
+  if (helpers > allowedHelpers_ || allowedHelpers_ == ~0u) wake_.notify_all();
+  allowedHelpers_ = helpers;
+}
+
 SharedWalk::Visit SharedWalk::Process(WalkTask& task, FolderContents& contents, WalkTally& tally) {
   contents.subfolders.clear();
   contents.files.clear();
   contents.fileCount = 0;
-  const Opened opened = OpenTaskFolder(task);
+  const bool pinned = task.parentHandle != kNoFolder;
+  const Opened opened = pinned ? OpenBelowPinned(task) : OpenTaskFolder(task);
   const FolderHandle handle = opened.handle;
   std::optional<FolderStatus> status;
   if (handle != kNoFolder) status = platform::StatFolder(handle);
   Visit visit;
   if (status) {
     const bool otherVolume = status->identity.volume != task.parent->identity.volume;
-    if (!(otherVolume && platform::IsVirtualFileSystem(handle)) && FirstVisit(status->identity)) {
+    const bool enter = !(otherVolume && platform::IsVirtualFileSystem(handle)) &&
+                       (!status->mountRoot || FirstVisitOfMountRoot(task.parent, status->identity));
+    if (enter) {
       const bool complete = platform::ReadFolder(handle, withNames_, true, contents);
       tally.AddFolder(*status, contents, complete);
       visit.entered = true;
@@ -136,25 +156,31 @@ SharedWalk::Visit SharedWalk::Process(WalkTask& task, FolderContents& contents, 
   }
 
   std::lock_guard lock(mutex_);
+  WalkNode* parent = task.parent;
+  if (pinned) {
+    if (handle == kNoFolder) ReleaseSlot();
+    --parent->pins;
+    --parent->unopened;
+    Release(parent);
+  }
   finishedItems_.fetch_add(contents.fileCount + 1, std::memory_order_relaxed);
   if (!visit.entered || contents.subfolders.empty()) {
     if (handle != kNoFolder) CloseInFlight(handle);
   } else {
-    visit.node =
-        NewNode(task.parent, std::move(task.name), status->identity, handle, contents.subfolders.size());
+    visit.node = NewNode(parent, std::move(task.name), status->identity, handle, contents.subfolders.size());
     PushChildren(visit.node, contents.subfolders);
   }
-  Unref(task.parent);
+  Unref(parent);
   if (--outstanding_ == 0 || (sleepers_ > 0 && !tasks_.empty())) wake_.notify_all();
   return visit;
 }
 
-void SharedWalk::Help() {
+void SharedWalk::Help(int helper) {
   try {
     FolderContents contents;
     WalkTally tally;
     WalkTask task;
-    while (Next(task, true)) {
+    while (Next(task, helper)) {
       if (!StillWanted()) {
         Stop();
         break;
@@ -170,6 +196,11 @@ void SharedWalk::Help() {
 bool SharedWalk::Running() {
   std::lock_guard lock(mutex_);
   return !stopped_ && outstanding_ > 0;
+}
+
+bool SharedWalk::Completed() {
+  std::lock_guard lock(mutex_);
+  return !stopped_ && outstanding_ == 0;
 }
 
 void SharedWalk::Stop() {
@@ -437,6 +468,18 @@ FolderHandle SharedWalk::PinOpen(WalkNode* node, std::unique_lock<std::mutex>& l
   return node->handle;
 }
 
+SharedWalk::Opened SharedWalk::OpenBelowPinned(const WalkTask& task) {
+  Opened opened;
+  opened.handle = platform::OpenChildFolder(task.parentHandle, task.name, &opened.failure);
+  if (opened.failure == OpenFailure::OutOfHandles) {
+    std::unique_lock lock(mutex_);
+    opened.handle = OpenChild(task.parentHandle, task.name, opened.failure, lock);
+  }
+  if (opened.failure == OpenFailure::Refused)
+    opened.refusedEntry = platform::StatEntry(task.parentHandle, task.name);
+  return opened;
+}
+
 SharedWalk::Opened SharedWalk::OpenTaskFolder(const WalkTask& task) {
   WalkNode* parent = task.parent;
   Opened opened;
@@ -471,9 +514,12 @@ SharedWalk::Opened SharedWalk::OpenTaskFolder(const WalkTask& task) {
   return opened;
 }
 
-bool SharedWalk::FirstVisit(const FolderIdentity& identity) {
+bool SharedWalk::FirstVisitOfMountRoot(const WalkNode* parent, const FolderIdentity& identity) {
   std::lock_guard lock(mutex_);
-  return visited_.insert(identity).second;
+  for (const WalkNode* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent) {
+    if (ancestor->identity == identity) return false;
+  }
+  return mountRootsEntered_.insert(identity).second;
 }
 
 }  // namespace appdu

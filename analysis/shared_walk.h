@@ -12,8 +12,10 @@
 //   recorded size like a file.
 // - A folder whose volume differs from its parent's and that is the root of a
 //   kernel's virtual file system (proc, sysfs...) is not entered and counts 0.
-// - Each folder (volume, file ID) is entered at most once per walk, so bind
-//   mounts cannot make a loop.
+// - No folder is entered inside itself, so bind mounts cannot make a loop,
+//   and a folder that two mounts show is entered once. Within one mount a
+//   folder has one parent, so only mount roots are recorded: the record grows
+//   with the mounts met, not with the folders.
 // - A folder that cannot be opened or read through counts what could be read
 //   of it and is counted as unreadable, so its figures are known to be lower
 //   bounds.
@@ -98,6 +100,9 @@ struct WalkNode {
 struct WalkTask {
   WalkNode* parent = nullptr;
   std::string name;
+  // Set by Next when the parent was open: pinned open for this task, with a
+  // place in the budget taken for the task's own handle.
+  platform::FolderHandle parentHandle = platform::kNoFolder;
 };
 
 class SharedWalk {
@@ -122,20 +127,29 @@ class SharedWalk {
   WalkNode* StartAt(platform::FolderHandle handle, const platform::FolderStatus& status,
                     std::vector<std::string>& subfolders, std::uint64_t files);
 
-  // Takes the next task; false when the walk is over or stopped. A helper
-  // sleeps while others still work; the calling thread (helper false) waits
-  // a short while at most, so that it can serve its front end in between.
-  bool Next(WalkTask& task, bool helper);
+  // Takes the next task; false when the walk is over or stopped. `helper`
+  // numbers a helper thread from 0, or is kCallingThread. A helper sleeps
+  // while others still work, and while its number is not below the helpers
+  // allowed; the calling thread waits a short while at most, so that it can
+  // serve its front end in between.
+  static constexpr int kCallingThread = -1;
+  bool Next(WalkTask& task, int helper);
+
+  // How many helpers may take tasks (the calling thread always may); the
+  // others sleep until this allows them again.
+  void AllowHelpers(unsigned helpers);
 
   // Opens, checks and reads the folder of one task, adding what it finds to
   // `tally`. `contents` is a buffer of the calling thread.
   Visit Process(WalkTask& task, platform::FolderContents& contents, WalkTally& tally);
 
-  // Works on tasks until the walk is over, as a helper thread does; a
-  // failure (an exception) stops the walk and is kept for Rethrow.
-  void Help();
+  // Works on tasks until the walk is over, as helper thread number `helper`
+  // does; a failure (an exception) stops the walk and is kept for Rethrow.
+  void Help(int helper);
 
   bool Running();
+  // Every folder below the root was taken and finished: not stopped.
+  bool Completed();
   bool StillWanted() const { return !stillWanted_ || stillWanted_(); }
   void Stop();
   // Stops the walk for a failure; the first one is kept.
@@ -179,7 +193,10 @@ class SharedWalk {
                                    platform::OpenFailure& failure, std::unique_lock<std::mutex>& lock);
 
   Opened OpenTaskFolder(const WalkTask& task);
-  bool FirstVisit(const platform::FolderIdentity& identity);
+  Opened OpenBelowPinned(const WalkTask& task);
+  // A folder where a loop could start (a mount root): false when it is one
+  // of its own ancestors, or was entered before through another mount.
+  bool FirstVisitOfMountRoot(const WalkNode* parent, const platform::FolderIdentity& identity);
 
   const std::size_t budget_;
   const bool withNames_;
@@ -194,7 +211,10 @@ class SharedWalk {
   WalkNode* root_ = nullptr;
   WalkNode* newest_ = nullptr;  // the kept handles, most recently used first
   WalkNode* oldest_ = nullptr;
-  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> visited_;
+  // The mount roots entered (and the root): the only folders a walk can
+  // meet twice.
+  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> mountRootsEntered_;
+  unsigned allowedHelpers_ = ~0u;
   std::size_t held_ = 0;  // handles open: kept by nodes and in flight
   std::size_t mostHeld_ = 0;
   std::size_t slotWaiters_ = 0;

@@ -20,6 +20,12 @@ class SystemClock final : public Clock {
   TimeValue Now() const override;
 };
 
+// The processor time every thread of this process has used so far, and a
+// steady wall clock, both in microseconds: together they tell how much of
+// the time the process's threads were running rather than waiting.
+std::int64_t ProcessCpuMicroseconds();
+std::int64_t SteadyMicroseconds();
+
 // The time in local time as ISO 8601 with its UTC offset,
 // for example "2026-12-11T10:41:09+01:00".
 std::string FormatLocalIso8601(TimeValue time);

@@ -11,6 +11,19 @@ TimeValue SystemClock::Now() const { return static_cast<TimeValue>(time(nullptr)
 
 namespace {
 
+std::int64_t Microseconds(clockid_t clock) {
+  struct timespec now;
+  if (clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+std::int64_t ProcessCpuMicroseconds() { return Microseconds(CLOCK_PROCESS_CPUTIME_ID); }
+std::int64_t SteadyMicroseconds() { return Microseconds(CLOCK_MONOTONIC); }
+
+namespace {
+
 // Writes `value` as `digits` decimal digits, zero-padded (a report writes one
 // time per row, so this stays off printf).
 void PutDigits(std::string& out, long value, int digits) {

@@ -3,6 +3,7 @@
 #include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -100,13 +101,19 @@ void CloseFolder(FolderHandle folder) {
 }
 
 std::optional<FolderStatus> StatFolder(FolderHandle folder) {
-  struct stat status;
-  if (fstat(Descriptor(folder), &status) != 0) return std::nullopt;
+  // statx rather than fstat, for the one more thing it tells at the same
+  // cost: whether the folder is a mount root.
+  struct statx status;
+  constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BLOCKS;
+  if (statx(Descriptor(folder), "", AT_EMPTY_PATH, kWanted, &status) != 0) return std::nullopt;
   FolderStatus result;
-  result.identity.volume = static_cast<std::uint64_t>(status.st_dev);
-  result.identity.fileLow = static_cast<std::uint64_t>(status.st_ino);
-  result.lastWrite = static_cast<TimeValue>(status.st_mtim.tv_sec);
-  result.allocated = AllocatedSize(status);
+  result.identity.volume = static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor));
+  result.identity.fileLow = static_cast<std::uint64_t>(status.stx_ino);
+  result.lastWrite = static_cast<TimeValue>(status.stx_mtime.tv_sec);
+  result.allocated = static_cast<std::uint64_t>(status.stx_blocks) * 512u;
+  // Kernels before 5.8 do not say; then every folder may be one.
+  result.mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0 ||
+                     (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return result;
 }
 

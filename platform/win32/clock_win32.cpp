@@ -32,6 +32,24 @@ TimeValue SystemClock::Now() const {
   return win32::SecondsFromFileTime(Ticks(now));
 }
 
+std::int64_t ProcessCpuMicroseconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  return static_cast<std::int64_t>((Ticks(kernel) + Ticks(user)) / 10);
+}
+
+std::int64_t SteadyMicroseconds() {
+  static const LONGLONG frequency = [] {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<std::int64_t>(now.QuadPart / frequency * 1000000 +
+                                   now.QuadPart % frequency * 1000000 / frequency);
+}
+
 std::string FormatLocalIso8601(TimeValue value) {
   if (value < kEarliest || value > kLatest) return {};
   const FILETIME utcTime = AsFileTime(win32::FileTimeFromSeconds(value));

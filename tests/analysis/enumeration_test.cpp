@@ -219,8 +219,10 @@ TEST(Measure, CountsLinksByTheirOwnSizeAndNeverEntersThem) {
                           OwnSizeOfLinkTo("data/file"));
   EXPECT_EQ(Measured(dir / "t"), expected);
   EXPECT_EQ(SumOfFileSizes(dir / "t"), expected);
-  for (unsigned threads : {1u, 2u, 4u}) {
-    EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "t"), nullptr)->size, expected) << threads;
+  for (unsigned threads : {1u, 2u, 4u, 16u}) {
+    EXPECT_EQ(FolderMeasurer(threads, {}, {}, threads).MeasurePath(NativePath(dir / "t"), nullptr)->size,
+              expected)
+        << threads;
   }
 }
 
@@ -261,9 +263,10 @@ TEST(Measure, AnyNumberOfThreadsAddsUpExactly) {
   }
   const std::int64_t expected = testing::TotalWithoutFollowingLinks(dir / "big");
   ASSERT_GT(expected, 0);
-  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+  for (unsigned threads : {1u, 2u, 3u, 8u, 16u}) {
     for (int round = 0; round < 3; ++round) {
-      EXPECT_EQ(FolderMeasurer(threads).MeasurePath(NativePath(dir / "big"), nullptr)->size, expected)
+      EXPECT_EQ(FolderMeasurer(threads, {}, {}, threads).MeasurePath(NativePath(dir / "big"), nullptr)->size,
+                expected)
           << threads;
     }
   }
@@ -313,9 +316,9 @@ TEST(Measure, EntriesInSequenceGetTheirOwnFiguresInOrder) {
   const OpenedFolder parent = OpenFolderForMeasuring(NativePath(dir / "wide"));
   ASSERT_NE(parent.handle, platform::kNoFolder);
   const auto nameOf = [&names](std::size_t index, std::string& name) { name = names[index]; };
-  for (unsigned threads : {1u, 2u, 4u}) {
+  for (unsigned threads : {1u, 2u, 4u, 16u}) {
     for (int round = 0; round < 3; ++round) {
-      FolderMeasurer measurer(threads);
+      FolderMeasurer measurer(threads, {}, {}, threads);
       std::vector<std::int64_t> sizes;
       int missingTimes = 0;
       const auto measured = [&](std::size_t index, const Measurement& figures) {

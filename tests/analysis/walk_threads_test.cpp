@@ -1,0 +1,126 @@
+// The threads of a measure: how many work at once, and that a stop ends
+// them all.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "analysis/folder_measurer.h"
+#include "analysis/thread_allowance.h"
+#include "support/temp_tree.h"
+#include "support/thread_count.h"
+
+namespace appdu {
+namespace {
+
+using platform::NativePath;
+
+TEST(ThreadAllowance, MoreThreadsWhileTheyWaitOnePerCoreWhileTheyRun) {
+  // Two cores, at most sixteen threads; each step is one period's processor
+  // time in cores' worth, and the threads allowed after it.
+  const struct {
+    double running;
+    unsigned allowed;
+  } steps[] = {
+      {1.9, 2},                         // warm: the cores are busy, one thread per core
+      {0.5, 4},                         // cold: mostly waiting, twice as many
+      {0.8, 8},                         // still waiting
+      {0.4, 16},                        // still waiting
+      {0.2, 16},                        // never more than the most
+      {1.5, 16},                        // between the two marks: as it is
+      {1.95, 8},                        // the cores are busy: back towards one per core
+      {1.95, 4}, {1.95, 2}, {1.95, 2},  // never fewer than one per core
+  };
+  ThreadAllowance allowance(2, 16);
+  EXPECT_EQ(allowance.Allowed(), 2u);
+  for (const auto& step : steps) {
+    allowance.Decide(static_cast<std::int64_t>(step.running * 20000), 20000);
+    EXPECT_EQ(allowance.Allowed(), step.allowed) << step.running;
+  }
+  ThreadAllowance one(4, 1);
+  one.Decide(0, 20000);
+  EXPECT_EQ(one.Allowed(), 1u);
+}
+
+class MeasureThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 300; ++i) {
+      dir.MakeFile(
+          "t/a" + std::to_string(i % 5) + "/b" + std::to_string(i % 17) + "/c" + std::to_string(i) + "/f",
+          static_cast<std::uint64_t>(i));
+    }
+    expected = testing::TotalWithoutFollowingLinks(dir / "t");
+  }
+  testing::TempDir dir;
+  std::int64_t expected = 0;
+};
+
+// The threads of the process when no measure runs, once whatever a first
+// thread start brings along (a sanitizer's own thread) is there.
+int ThreadsAtRest() {
+  { FolderMeasurer first(2); }
+  return testing::ThreadCount();
+}
+
+TEST_F(MeasureThreads, NoMoreThreadsWorkThanAllowedAndAStopEndsThemAll) {
+  const int before = ThreadsAtRest();
+  for (const unsigned threads : {1u, 2u, 4u, 16u}) {
+    // Every thread that works asks whether the measure is still wanted.
+    std::mutex mutex;
+    std::set<std::thread::id> working;
+    int most = 0;
+    const auto stillWanted = [&] {
+      std::lock_guard lock(mutex);
+      working.insert(std::this_thread::get_id());
+      return true;
+    };
+    {
+      FolderMeasurer measurer(threads, stillWanted, {}, threads);
+      const auto sample = [&] {
+        most = std::max(most, testing::ThreadCount());
+        return true;
+      };
+      const std::optional<Measurement> measured = measurer.MeasurePath(NativePath(dir / "t"), sample);
+      ASSERT_TRUE(measured);
+      EXPECT_EQ(measured->size, expected) << threads;
+    }
+    EXPECT_LE(working.size(), threads);
+    EXPECT_LE(most, before + static_cast<int>(threads) - 1) << threads;
+    EXPECT_EQ(testing::ThreadCount(), before) << threads;
+  }
+
+  // At most one per core while nothing waits, however many may.
+  std::mutex mutex;
+  std::set<std::thread::id> working;
+  const auto stillWanted = [&] {
+    std::lock_guard lock(mutex);
+    working.insert(std::this_thread::get_id());
+    return true;
+  };
+  FolderMeasurer measurer(16, stillWanted, {}, 1);
+  ASSERT_TRUE(measurer.MeasurePath(NativePath(dir / "t"), nullptr));
+  EXPECT_LE(working.size(), 16u);
+}
+
+TEST_F(MeasureThreads, AStopEndsTheMeasureOnEveryThread) {
+  const int before = ThreadsAtRest();
+  for (const unsigned threads : {1u, 2u, 4u, 16u}) {
+    std::atomic<int> asked = 0;
+    const auto stillWanted = [&] { return ++asked < 40; };
+    {
+      FolderMeasurer measurer(threads, stillWanted, {}, threads);
+      EXPECT_FALSE(measurer.MeasurePath(NativePath(dir / "t"), nullptr)) << threads;
+      const int askedAtStop = asked;
+      // Once it returned, no thread walks on: nothing asks any more.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      EXPECT_EQ(asked, askedAtStop) << threads;
+    }
+    EXPECT_EQ(testing::ThreadCount(), before) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace appdu
