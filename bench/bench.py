@@ -2,12 +2,14 @@
 """Measures appdu-report against du, ncdu and a bare two-thread walk (the floor).
 
 usage: bench/bench.py [--build DIR] [--rounds N] [--tree NAME ...] [--cold]
-                      [--timeout S] [--no-listing] [FOLDER ...]
+                      [--timeout S] [--no-listing] [--also REPORT] [FOLDER ...]
 
 Trees (--tree, as often as wanted; without --tree and FOLDER, 200k):
   200k   200,000 files in 4,000 folders          (built once under bench/out/)
   1m     1,000,000 files in 20,000 folders       (built once under bench/out/)
   wide   100,000 subfolders with one file each  (built once under bench/out/)
+  deep   a 12-level tree of fan-out 3: 265,720 folders, a file in each of the
+         177,147 leaves (built once under bench/out/)
   root   the whole file system, /: against du -sbx / and
          ncdu --exclude-kernfs -0 -o /dev/null /
 FOLDER arguments are measured like the synthetic trees.
@@ -18,7 +20,10 @@ warm-up is skipped and the page cache is dropped before every run (root
 only: echo 3 > /proc/sys/vm/drop_caches). For each command it prints the
 median and the min-max of wall time, CPU time (user + sys) and peak resident
 memory, each also as ratios against du, ncdu and the floor (bench/floor_walk),
-with the load average before and after. On the synthetic trees it also prints
+with the load average before and after. --also measures a second build of
+appdu-report (another commit's, say) in the same rounds. With --cold the bare
+walk also runs at 4, 8 and 16 threads, to show what more reads in flight
+give. On the synthetic trees it also prints
 what an idle pump hook costs the bare listing and checks that the ways of
 measuring agree on the total; when the window is built, what the window's own
 event pump costs.
@@ -90,12 +95,37 @@ def build_wide(root, subfolders, seed):
     return root
 
 
+def build_deep(root, levels, fan_out):
+    """A tree of folders: each folder has `fan_out` subfolders, each leaf one file."""
+    marker = os.path.join(root, ".complete")
+    if os.path.exists(marker):
+        return root
+    print(f"building {root}: {levels} levels of fan-out {fan_out}", flush=True)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    level = [root]
+    for depth in range(levels):
+        below = []
+        for folder in level:
+            for i in range(fan_out):
+                path = os.path.join(folder, f"{WORDS[(depth + i) % len(WORDS)]}-{i}")
+                os.mkdir(path)
+                below.append(path)
+        level = below
+    for i, folder in enumerate(level):
+        with open(os.path.join(folder, f"leaf{EXTENSIONS[i % len(EXTENSIONS)]}"), "wb") as f:
+            f.truncate(1000 + i % 5000)
+    open(marker, "w").close()
+    return root
+
+
 TREES = {
     # The 200k tree keeps the folder name and seed of the first benchmark, so
     # a tree built before is reused and the figures stay comparable.
     "200k": lambda: build_synthetic(os.path.join(OUT, "tree"), 4_000, 200_000, seed=1),
     "1m": lambda: build_synthetic(os.path.join(OUT, "tree-1m"), 20_000, 1_000_000, seed=2),
     "wide": lambda: build_wide(os.path.join(OUT, "wide"), 100_000, seed=3),
+    "deep": lambda: build_deep(os.path.join(OUT, "deep"), 11, 3),
     "root": lambda: "/",
 }
 
@@ -153,10 +183,15 @@ def run_once(command, timeout):
     return Run(elapsed, cpu, rss, note=note)
 
 
-def commands_for(tree, build, is_root, listing):
+def commands_for(tree, build, is_root, listing, also=None, cold=False):
     report = os.path.join(build, "ui/report/appdu-report")
     floor = os.path.join(build, "bench/floor_walk")
     commands = {"appdu-report": [report, "--json", tree], "floor": [floor, tree]}
+    if also:
+        commands["appdu-report --also"] = [also, "--json", tree]
+    if cold:
+        for threads in (4, 8, 16):
+            commands[f"floor -j{threads}"] = [floor, "-j", str(threads), tree]
     if is_root:
         commands["du"] = ["du", "-sbx", tree]
         commands["ncdu"] = ["ncdu", "--exclude-kernfs", "-0", "-o", "/dev/null", tree]
@@ -198,6 +233,9 @@ def check_totals(commands):
     totals = {}
     report = subprocess.run(commands["appdu-report"], capture_output=True, text=True)
     totals["appdu-report (sum of rows)"] = sum(json.loads(line)["size"] for line in report.stdout.splitlines())
+    if "appdu-report --also" in commands:
+        also = subprocess.run(commands["appdu-report --also"], capture_output=True, text=True)
+        totals["--also (sum of rows)"] = sum(json.loads(line)["size"] for line in also.stdout.splitlines())
     for name in ("floor", "listing", "listing+pump", "per-path lookups"):
         if name in commands:
             totals[name] = int(subprocess.run(commands[name], capture_output=True, text=True).stdout.strip())
@@ -210,7 +248,7 @@ def check_totals(commands):
 
 def measure(tree, build, arguments):
     is_root = tree == "/"
-    commands = commands_for(tree, build, is_root, arguments.listing)
+    commands = commands_for(tree, build, is_root, arguments.listing, arguments.also, arguments.cold)
     if not arguments.cold:  # warm the cache
         for name, command in commands.items():
             run = run_once(command, arguments.timeout)
@@ -271,6 +309,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=600, help="seconds before a run is killed")
     parser.add_argument("--no-listing", dest="listing", action="store_false",
                         help="leave out the bare listing figures (listing, listing+pump, per-path)")
+    parser.add_argument("--also", help="another appdu-report to measure in the same rounds")
     parser.add_argument("folders", nargs="*")
     arguments = parser.parse_args()
     if arguments.rounds < 1:
