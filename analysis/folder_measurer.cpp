@@ -78,6 +78,7 @@ void FolderMeasurer::ReviewAllowance(SharedWalk* walk) {
     helpersAllowed_ = helpers;
   }
   changed_.notify_all();
+  parked_.notify_all();
 }
 
 FolderMeasurer::~FolderMeasurer() {
@@ -86,6 +87,7 @@ FolderMeasurer::~FolderMeasurer() {
     quitting_ = true;
   }
   changed_.notify_all();
+  parked_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
 }
 
@@ -100,12 +102,20 @@ void FolderMeasurer::Serve(unsigned helper) {
   std::string name;
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (helper >= helpersAllowed_) {
+      // Not allowed to work now: parked apart, so that the work offered to
+      // the others does not wake it for nothing.
+      parked_.wait(lock, [&] { return quitting_ || helper < helpersAllowed_; });
+      if (quitting_) return;
+    }
     ++helpersIdle_;
     changed_.wait(lock, [&] {
-      return quitting_ || (current_ != nullptr && walksStarted_ != walksSeen) || CanMeasureAhead(helper);
+      return quitting_ || helper >= helpersAllowed_ || (current_ != nullptr && walksStarted_ != walksSeen) ||
+             CanMeasureAhead(helper);
     });
     --helpersIdle_;
     if (quitting_) return;
+    if (helper >= helpersAllowed_) continue;
     if (current_ != nullptr && walksStarted_ != walksSeen) {
       // A walk comes first: the caller waits for it.
       walksSeen = walksStarted_;
@@ -135,7 +145,7 @@ void FolderMeasurer::Serve(unsigned helper) {
     } else {
       ahead.ResultOf(index) = std::move(result);
     }
-    if (ahead.callerWaiting) aheadDone_.notify_all();
+    if (ahead.callerWaiting) aheadDone_.notify_one();
     if (--helpersAhead_ == 0 && ahead_ != &ahead) changed_.notify_all();
   }
 }

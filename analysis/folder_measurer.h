@@ -134,8 +134,9 @@ class FolderMeasurer {
   platform::FolderContents contents_;
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  SharedWalk* current_ = nullptr;  // the walk the helpers join, while one runs
+  std::condition_variable changed_;  // work for the helpers allowed, or the end
+  std::condition_variable parked_;   // more helpers allowed, or the end
+  SharedWalk* current_ = nullptr;    // the walk the helpers join, while one runs
   std::uint64_t walksStarted_ = 0;
   unsigned helpersInWalk_ = 0;
   RowsAhead* ahead_ = nullptr;  // the entries being measured in order, while any are

@@ -116,6 +116,11 @@ bool SharedWalk::Next(WalkTask& task, int helper) {
       return true;
     }
     if (waited && helper < 0) return false;
+    if (!allowed) {
+      // Parked apart, so that the tasks queued do not wake it for nothing.
+      parked_.wait(lock);
+      continue;
+    }
     ++sleepers_;
     if (helper >= 0) {
       wake_.wait(lock);
@@ -128,7 +133,7 @@ bool SharedWalk::Next(WalkTask& task, int helper) {
 
 void SharedWalk::AllowHelpers(unsigned helpers) {
   std::lock_guard lock(mutex_);
-  if (helpers > allowedHelpers_ || allowedHelpers_ == ~0u) wake_.notify_all();
+  if (helpers > allowedHelpers_) parked_.notify_all();
   allowedHelpers_ = helpers;
 }
 
@@ -171,7 +176,14 @@ SharedWalk::Visit SharedWalk::Process(WalkTask& task, FolderContents& contents, 
     PushChildren(visit.node, contents.subfolders);
   }
   Unref(parent);
-  if (--outstanding_ == 0 || (sleepers_ > 0 && !tasks_.empty())) wake_.notify_all();
+  if (--outstanding_ == 0) {
+    wake_.notify_all();
+    parked_.notify_all();
+  } else {
+    // One sleeper per task queued: waking them all for a few tasks only has
+    // them fight for the lock.
+    for (std::size_t woken = 0; woken < sleepers_ && woken < tasks_.size(); ++woken) wake_.notify_one();
+  }
   return visit;
 }
 
@@ -207,6 +219,7 @@ void SharedWalk::Stop() {
   std::lock_guard lock(mutex_);
   stopped_ = true;
   wake_.notify_all();
+  parked_.notify_all();
   slotFreed_.notify_all();
 }
 
@@ -215,6 +228,7 @@ void SharedWalk::Fail(std::exception_ptr failure) {
   if (!failure_) failure_ = std::move(failure);
   stopped_ = true;
   wake_.notify_all();
+  parked_.notify_all();
   slotFreed_.notify_all();
 }
 

@@ -204,6 +204,7 @@ class SharedWalk {
 
   std::mutex mutex_;
   std::condition_variable wake_;       // a task was queued, or the walk ended
+  std::condition_variable parked_;     // more helpers are allowed, or the walk ended
   std::condition_variable slotFreed_;  // a handle was closed
   std::vector<WalkTask> tasks_;
   std::deque<WalkNode> nodeStore_;

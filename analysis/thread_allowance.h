@@ -19,10 +19,10 @@ class ThreadAllowance {
   unsigned Allowed() const { return allowed_; }
 
   // Called often by the thread that drives a measure. Once a period has
-  // passed it compares the processor time used with the time the allowed
-  // threads had: mostly waiting, it doubles them; running at the cores'
-  // limit with more threads than cores, it halves them. True when the
-  // number changed.
+  // passed it compares the processor time used with the time the cores
+  // had: mostly waiting two periods running, it doubles the threads; running
+  // at the cores' limit with more threads than cores, it halves them. True
+  // when the number changed.
   bool Review();
 
   // The same decision from the figures of one period, for tests: `cpu` and
@@ -33,6 +33,7 @@ class ThreadAllowance {
   const unsigned cores_;
   const unsigned most_;
   unsigned allowed_;
+  bool waitedBefore_ = false;  // the last period was one of waiting
   std::int64_t periodStart_ = 0;
   std::int64_t cpuAtStart_ = 0;
 };

@@ -25,11 +25,14 @@ TEST(ThreadAllowance, MoreThreadsWhileTheyWaitOnePerCoreWhileTheyRun) {
     unsigned allowed;
   } steps[] = {
       {1.9, 2},                         // warm: the cores are busy, one thread per core
-      {0.5, 4},                         // cold: mostly waiting, twice as many
+      {0.5, 2},                         // one period of waiting is as likely other programs' load
+      {1.7, 2},                         // neither busy nor waiting: as it is
+      {0.6, 2},                         // waiting
+      {0.4, 4},                         // and waiting again: twice as many
       {0.8, 8},                         // still waiting
       {0.4, 16},                        // still waiting
       {0.2, 16},                        // never more than the most
-      {1.5, 16},                        // between the two marks: as it is
+      {1.6, 16},                        // between the two marks: as it is
       {1.95, 8},                        // the cores are busy: back towards one per core
       {1.95, 4}, {1.95, 2}, {1.95, 2},  // never fewer than one per core
   };
@@ -40,6 +43,7 @@ TEST(ThreadAllowance, MoreThreadsWhileTheyWaitOnePerCoreWhileTheyRun) {
     EXPECT_EQ(allowance.Allowed(), step.allowed) << step.running;
   }
   ThreadAllowance one(4, 1);
+  one.Decide(0, 20000);
   one.Decide(0, 20000);
   EXPECT_EQ(one.Allowed(), 1u);
 }
