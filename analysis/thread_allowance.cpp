@@ -37,12 +37,17 @@ bool ThreadAllowance::Decide(std::int64_t cpu, std::int64_t wall) {
   // Cores' worth of processor time used in the period.
   const double running = static_cast<double>(cpu) / static_cast<double>(wall);
   const unsigned before = allowed_;
-  if (running < 0.6 * cores_) {
-    // The threads mostly wait: for the disk, since work was there to take.
+  // Waiting: less than three quarters of the cores' time used, two periods
+  // running (one alone is as likely a moment of other programs' load). A
+  // cold walk leaves its threads waiting for the disk a good part of the
+  // time; a warm one keeps nearly all the cores busy.
+  const bool waiting = running < 0.75 * cores_;
+  if (waiting && waitedBefore_) {
     allowed_ = std::min(most_, allowed_ * 2);
   } else if (running > 0.9 * cores_ && allowed_ > cores_) {
     allowed_ = std::max(cores_, allowed_ / 2);
   }
+  waitedBefore_ = waiting;
   return allowed_ != before;
 }
 
