@@ -11,6 +11,9 @@ if [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
   scripts/install-deps.sh
 fi
 
+# Every #include against the layers' directions, before anything is built.
+scripts/check_layers.py
+
 scripts/build.sh build
 (cd build && dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
 
