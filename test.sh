@@ -6,10 +6,30 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. In CI (as root, with
 # CI=true) it also builds the Debian package and checks it installed, and
 # checks the README's ./run.sh as a new ordinary user.
+#
+#   ./test.sh --quick   the edit-build-test loop: the layer check, then the
+#                       Linux core tests alone, built into build-core/ (no
+#                       install, no window, no Windows, no sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")"
-if [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
+quick=false
+if [ "${1:-}" = --quick ]; then
+  quick=true
+elif [ $# -gt 0 ]; then
+  echo "usage: ./test.sh [--quick]" >&2
+  exit 2
+fi
+if [ "$quick" = false ] && [ "${APPDU_SKIP_INSTALL:-}" != 1 ]; then
   scripts/install-deps.sh test
+fi
+
+# Every #include against the layers' directions, before anything is built.
+scripts/check_layers.py
+
+if [ "$quick" = true ]; then
+  scripts/build.sh build-core -DAPPDU_BUILD_GUI=OFF
+  (cd build-core && dbus-run-session -- ctest -L core --output-on-failure -j2)
+  exit 0
 fi
 
 scripts/build.sh build
@@ -19,11 +39,11 @@ scripts/build.sh build-sanitize -DAPPDU_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   dbus-run-session -- ctest -L core --output-on-failure -j2)
 
-# The tree walk's threads, and the name mapping (filled on first use, from
-# any thread), under ThreadSanitizer.
+# The tests labelled tsan in their CMake files (the tree walk's threads, the
+# name mapping filled on first use from any thread), under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THREAD_SANITIZE=ON -DAPPDU_BUILD_GUI=OFF
-cmake --build build-tsan --target analysis_tests encoding_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -R '^(Measure|MeasureThreads|Walk[A-Za-z]*|ThreadAllowance|EnumerateFiles|ListingTest|NativeNames)\.' --output-on-failure -j2)
+cmake --build build-tsan --target tsan_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan --output-on-failure -j2)
 
 # The Windows programs and tests, cross-built for 64 and 32 bits. The tests
 # run under wine64 (x86_64 only: 32-bit programs cannot run on this machine's

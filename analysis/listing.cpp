@@ -51,9 +51,7 @@ void ListFolder(ListingSession& session, const Text& folder) {
   // Any listing still running further out sees this and stops.
   ++session.listingsStarted;
   session.controls.SetStatusText(kFolderPane, folder);
-  TextList subfolders;
-  EnumerateSubfolders(folder, subfolders, true);
-  ScanAndFill(session, subfolders);
+  ScanAndFill(session, SubfolderPaths(folder));
 }
 
 std::string ListingFailure(const std::function<void()>& listing) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/enumeration.h"
+#include "analysis/file_api/file_enumeration.h"
 #include "analysis/listing.h"
 #include "bench/silent_controls.h"
 #include "encoding/native_name.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/enumeration.h"
+#include "analysis/file_api/file_enumeration.h"
 #include "encoding/native_name.h"
 #include "support/front_end_fakes.h"
 #include "support/temp_tree.h"

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,57 +27,46 @@ void WriteFile(const std::string& path, const std::string& text) {
 // "软件安装目录" in code page 936.
 const Text kProgramFolderRow = "\xC8\xED\xBC\xFE\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC";
 
-TEST(KnownFolderNameTest, HoldsTheFortyThreeRowsInOrder) {
-  const std::vector<Text> expected = {
-      "AppData",
-      "Cache",
-      "CD Burning",
-      "Cookies",
-      "Desktop",
-      "Favorites",
-      "Fonts",
-      "History",
-      "Local AppData",
-      "Local Settings",
-      "My Music",
-      "My Pictures",
-      "My Video",
-      "NetHood",
-      "Personal",
-      "PrintHood",
-      "Programs",
-      "Recent",
-      "SendTo",
-      "Start Menu",
-      "Startup",
-      "Templates",
-      "Common Administrative Tools",
-      "Common AppData",
-      "Common Desktop",
-      "Common Documents",
-      "Common Favorites",
-      "Common Programs",
-      "Common Start Menu",
-      "Common Startup",
-      "Common Templates",
-      "CommonMusic",
-      "CommonPictures",
-      "CommonVideo",
-      "Temp",
-      "WinDir",
-      "System32",
-      "USERPROFILE",
-      "ALLUSERSPROFILE",
-      "ProgramFiles",
-      "CommonProgramFiles",
-      "SystemDrive",
-      kProgramFolderRow,
-  };
-  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kKnownFolderCount));
-  for (int index = 1; index <= kKnownFolderCount; ++index) {
-    EXPECT_EQ(KnownFolderName(index), expected[index - 1]) << "row " << index;
+// The table's names other than the last are ASCII.
+Text WithCase(Text text, bool upper) {
+  for (char& c : text) {
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                : std::tolower(static_cast<unsigned char>(c)));
   }
-  for (int outOfRange : {0, -5, 44, 1000}) EXPECT_EQ(KnownFolderName(outOfRange), "AppData") << outOfRange;
+  return text;
+}
+
+// The table is tested through the rules that read it, not against a copy of
+// it: its rows are distinct names, even ignoring case, since each is looked
+// up as a variable that way; the rows that the rules single out are where
+// they expect them; an index out of range reads row 1.
+TEST(KnownFolderNameTest, HoldsDistinctRowsWhereTheRulesExpectThem) {
+  std::set<Text> names;
+  for (int index = 1; index <= kKnownFolderCount; ++index) {
+    const Text name = KnownFolderName(index);
+    EXPECT_FALSE(name.empty()) << "row " << index;
+    EXPECT_TRUE(names.insert(WithCase(name, false)).second) << "row " << index << " repeats " << name;
+  }
+  EXPECT_EQ(KnownFolderName(37), "System32");  // the command interpreter's folder
+  EXPECT_EQ(KnownFolderName(kUserProfileRow), "USERPROFILE");
+  EXPECT_EQ(KnownFolderName(kKnownFolderCount), kProgramFolderRow);
+  for (int outOfRange : {0, -5, kKnownFolderCount + 1, 1000}) {
+    EXPECT_EQ(KnownFolderName(outOfRange), KnownFolderName(1)) << outOfRange;
+  }
+}
+
+// Every row of the table but the program folder comes from the variable of
+// its name, in any letter case, before any other rule.
+TEST(ResolveKnownFolderRowsTest, EveryRowButTheLastIsFoundThroughItsVariableInAnyCase) {
+  ScopedEnvironment saved;
+  for (int index = 1; index < kKnownFolderCount; ++index) {
+    const Text value = "/row/" + std::to_string(index);
+    for (bool upper : {true, false}) {
+      const Text name = WithCase(KnownFolderName(index), upper);
+      ScopedEnvironment::Replace({"HOME=/home/user", "SHELL=/bin/sh", name + "=" + value});
+      EXPECT_EQ(ResolveKnownFolder(index), value) << "row " << index << ", " << name;
+    }
+  }
 }
 
 // Each case runs with exactly the listed variables set ("{home}" stands for a

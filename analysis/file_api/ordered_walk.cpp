@@ -1,4 +1,4 @@
-#include "analysis/ordered_walk.h"
+#include "analysis/file_api/ordered_walk.h"
 
 #include "analysis/entry_reading.h"
 #include "analysis/shared_walk.h"

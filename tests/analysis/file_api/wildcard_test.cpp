@@ -1,4 +1,4 @@
-#include "analysis/wildcard.h"
+#include "analysis/file_api/wildcard.h"
 
 #include <gtest/gtest.h>
 
