@@ -2,9 +2,9 @@
 
 // One walk of one folder tree, shared by the threads that join it: the
 // queue of folders still to open, the folders kept open while their
-// subfolders are opened, each folder entered once, and the bound on open
+// subfolders are opened, no folder entered inside itself, and the bound on open
 // handles. Who runs it, and when, is FolderMeasurer's (folder_measurer.h);
-// the walk in directory order of the file lists (ordered_walk.h) runs it on
+// the walk in directory order of the file lists (file_api/ordered_walk.h) runs it on
 // one thread.
 //
 // Rules of every walk:
