@@ -20,6 +20,12 @@ constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::size_t kMaxBlocks = static_cast<std::size_t>((std::uint64_t{1} << 32) / kBlockSize);
 }  // namespace
 
+void ConsoleControls::ForgetRows() {
+  rows_.clear();
+  if (blocks_.size() > 1) blocks_.resize(1);
+  blockUsed_ = 0;
+}
+
 ConsoleControls::CellSpan ConsoleControls::Keep(const Text& text) {
   if (text.empty()) return {};
   if (blocks_.empty() || blockUsed_ + text.size() > kBlockSize) {

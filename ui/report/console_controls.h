@@ -37,6 +37,11 @@ class ConsoleControls final : public ListingControls {
   // Clears the percent line, if one was drawn.
   void FinishPercent();
 
+  // Forgets every row, keeping the first block of cell texts for the rows to
+  // come: a report that writes each row out as soon as it is listed keeps
+  // none of them.
+  void ForgetRows();
+
   std::size_t RowCount() const { return rows_.size(); }
   // A cell's text, valid as long as the controls are.
   std::string_view Cell(std::size_t row, int column) const;

@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
   appdu::ConsoleControls controls(appdu::platform::StandardErrorIsTerminal());
   appdu::platform::SystemClock clock;
   appdu::ListingSession session(controls, clock);
-  // The figures behind each row; its texts stay in the controls' cells.
+  // The figures behind each row, for the table; its texts stay in the
+  // controls' cells. With --json each row goes out as soon as it is listed:
+  // whole lines, handed on a block at a time, so that nothing of a row is
+  // kept.
   struct Figures {
     std::int64_t size;
     std::optional<appdu::platform::TimeValue> modified;
@@ -92,10 +95,26 @@ int main(int argc, char** argv) {
   };
   std::vector<Figures> figures;
   std::uint64_t unreadable = 0;
-  session.rowWritten = [&](int, const appdu::FolderEntry& entry,
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::string block;
+  bool written = true;
+  session.rowWritten = [&](int row, const appdu::FolderEntry& entry,
                            std::optional<appdu::platform::TimeValue> modified) {
-    figures.push_back({entry.size, modified, entry.figures});
     unreadable += entry.figures.unreadable;
+    if (!json) {
+      figures.push_back({entry.size, modified, entry.figures});
+      return;
+    }
+    const auto i = static_cast<std::size_t>(row);
+    appdu::AppendJsonLine({controls.Cell(i, appdu::kRankColumn), controls.Cell(i, appdu::kPathColumn),
+                           controls.Cell(i, appdu::kAgeColumn), controls.Cell(i, appdu::kSizeColumn),
+                           entry.size, modified, entry.figures},
+                          block);
+    controls.ForgetRows();
+    if (block.size() >= kBlock) {
+      written = appdu::platform::WriteStandardOutput(block) && written;
+      block.clear();
+    }
   };
   // The walk gives a listing whole or not at all: when memory or open files
   // run out, nothing is presented as if it were complete.
@@ -110,32 +129,16 @@ int main(int argc, char** argv) {
   }
   controls.FinishPercent();
 
-  const auto rowAt = [&](std::size_t i) {
-    return appdu::ReportRow{controls.Cell(i, appdu::kRankColumn),
-                            controls.Cell(i, appdu::kPathColumn),
-                            controls.Cell(i, appdu::kAgeColumn),
-                            controls.Cell(i, appdu::kSizeColumn),
-                            figures[i].size,
-                            figures[i].modified,
-                            figures[i].below};
-  };
-  bool written = true;
   if (json) {
-    // Whole lines, handed on a block at a time: nothing of a row is kept.
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::string block;
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-      appdu::AppendJsonLine(rowAt(i), block);
-      if (block.size() >= kBlock) {
-        written = appdu::platform::WriteStandardOutput(block) && written;
-        block.clear();
-      }
-    }
     written = appdu::platform::WriteStandardOutput(block) && written;
   } else {
     std::vector<appdu::ReportRow> rows;
     rows.reserve(figures.size());
-    for (std::size_t i = 0; i < figures.size(); ++i) rows.push_back(rowAt(i));
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      rows.push_back({controls.Cell(i, appdu::kRankColumn), controls.Cell(i, appdu::kPathColumn),
+                      controls.Cell(i, appdu::kAgeColumn), controls.Cell(i, appdu::kSizeColumn),
+                      figures[i].size, figures[i].modified, figures[i].below});
+    }
     written = appdu::platform::WriteStandardOutput(appdu::Table(rows, clock.Now()));
   }
   // Rows that hold a folder that could not be read show only part of it.
