@@ -13,10 +13,6 @@ using platform::OpenFailure;
 
 namespace {
 
-constexpr auto kHandleWait = std::chrono::milliseconds(10);
-constexpr int kHandleWaitRounds = 300;
-constexpr char kNoHandleCameFree[] = "no file handle came free: the limit on open files is reached";
-
 // A link, a file, or a folder that is not entered, by what its parent says.
 EntryRead OwnFigures(const std::optional<platform::EntryStatus>& entry, bool unreadableFolder) {
   EntryRead read;
@@ -37,7 +33,7 @@ OpenedFolder OpenFolderForMeasuring(const platform::NativePath& path) {
   for (int round = 0;; ++round) {
     folder.handle = platform::OpenFolder(path, &folder.failure);
     if (folder.failure != OpenFailure::OutOfHandles) break;
-    if (round >= kHandleWaitRounds) throw WalkResourceError(kNoHandleCameFree);
+    if (round >= kHandleWaitRounds) throw NoHandleCameFree();
     std::this_thread::sleep_for(kHandleWait);
   }
   if (folder.handle == kNoFolder) return folder;
@@ -57,9 +53,7 @@ FolderHandle OpenChildWaiting(FolderHandle parent, std::string_view name, OpenFa
   for (int round = 0;; ++round) {
     const FolderHandle handle = platform::OpenChildFolder(parent, name, &failure);
     if (failure != OpenFailure::OutOfHandles) return handle;
-    if (round >= kHandleWaitRounds) {
-      throw WalkResourceError(kNoHandleCameFree);
-    }
+    if (round >= kHandleWaitRounds) throw NoHandleCameFree();
     std::this_thread::sleep_for(kHandleWait);
   }
 }

@@ -17,14 +17,14 @@ namespace {
 // How long the calling thread waits for work before it serves its front end
 // again, while helpers walk.
 constexpr auto kCallerWait = std::chrono::milliseconds(10);
-// How long an open that found no handle to spare waits for one, in rounds of
-// kHandleWait, before the walk gives up.
-constexpr auto kHandleWait = std::chrono::milliseconds(10);
-constexpr int kHandleWaitRounds = 300;
 
 std::int64_t HeldTotal(std::uint64_t sum) { return SaturatingAdd(0, sum); }
 
 }  // namespace
+
+WalkResourceError NoHandleCameFree() {
+  return WalkResourceError("no file handle came free: the process's limit on open files is reached");
+}
 
 void WalkTally::AddTime(std::optional<platform::TimeValue> time) {
   if (time && (!newest || *time > *newest)) newest = time;
@@ -400,7 +400,7 @@ FolderHandle SharedWalk::OpenChild(FolderHandle parent, std::string_view name, O
     }
     if (EvictOne()) continue;
     if (round >= kHandleWaitRounds) {
-      throw WalkResourceError("no file handle came free: the process's limit on open files is reached");
+      throw NoHandleCameFree();
     }
     slotFreed_.wait_for(lock, kHandleWait);
   }

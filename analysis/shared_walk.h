@@ -34,6 +34,7 @@
 // accounting exact.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,6 +58,12 @@ class WalkResourceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// How long an open that found no handle to spare waits for one, in rounds of
+// kHandleWait, before the walk gives up with NoHandleCameFree().
+inline constexpr std::chrono::milliseconds kHandleWait{10};
+inline constexpr int kHandleWaitRounds = 300;
+WalkResourceError NoHandleCameFree();
 
 // What a share of a walk found, added up folder by folder. Sums are held at
 // the largest value instead of wrapping.

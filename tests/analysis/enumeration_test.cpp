@@ -18,21 +18,8 @@ namespace {
 using platform::NativePath;
 using testing::TempDir;
 
-// What a link records as its own size: the length of its target on POSIX,
-// nothing on Windows.
-std::int64_t OwnSizeOfLinkTo(const std::string& target) {
-#ifdef _WIN32
-  (void)target;
-  return 0;
-#else
-  return static_cast<std::int64_t>(target.size());
-#endif
-}
-
-TextList Sorted(TextList list) {
-  std::sort(list.begin(), list.end());
-  return list;
-}
+using testing::OwnSizeOfLinkTo;
+using testing::Sorted;
 
 std::int64_t SumOfFileSizes(const Text& folder) {
   TextList files;

@@ -2,8 +2,10 @@
 
 // Real temporary folder trees for tests. Paths here are native bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/system_path.h"
 
@@ -45,6 +47,24 @@ class TempDir {
 // folder, links counted as themselves and never followed: an independent
 // walk to check totals against.
 std::int64_t TotalWithoutFollowingLinks(const std::string& path);
+
+// What a link records as its own size: the length of its target on POSIX,
+// nothing on Windows.
+inline std::int64_t OwnSizeOfLinkTo(const std::string& target) {
+#ifdef _WIN32
+  (void)target;
+  return 0;
+#else
+  return static_cast<std::int64_t>(target.size());
+#endif
+}
+
+// The list in sorted order, for comparing lists whose order is the
+// directory's.
+inline std::vector<std::string> Sorted(std::vector<std::string> list) {
+  std::sort(list.begin(), list.end());
+  return list;
+}
 
 // Runs a shell command line in tests that build large fixtures; fails the test on error.
 void RunOrFail(const std::string& command);
