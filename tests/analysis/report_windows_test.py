@@ -44,21 +44,22 @@ def run(arguments, scratch):
 
 def oracle_figures(top):
     """allocated, newest (whole seconds), files, folders, unreadable of a row, as
-    Wine shows the tree: the allocation size of each directory entry is its
-    st_blocks x 512, folders included, and its last-write time its mtime."""
+    Wine shows the tree: the allocation size in a file's directory entry is its
+    st_blocks x 512, and a folder's entry gives none (0), as the directory
+    query of Windows itself gives folders; the last-write time is the mtime."""
     own = os.lstat(top)
-    allocated, newest = own.st_blocks * 512, own.st_mtime_ns // 10**9
+    allocated, newest = 0, own.st_mtime_ns // 10**9
     files = folders = 0
     stack = [top]
     while stack:
         for entry in os.scandir(stack.pop()):
             status = entry.stat(follow_symlinks=False)
-            allocated += status.st_blocks * 512
             newest = max(newest, status.st_mtime_ns // 10**9)
             if stat.S_ISDIR(status.st_mode):
                 folders += 1
                 stack.append(entry.path)
             else:
+                allocated += status.st_blocks * 512
                 files += 1
     return allocated, newest, files, folders, 0
 
