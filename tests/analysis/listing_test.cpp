@@ -115,13 +115,13 @@ TEST_F(ListingTest, AListingStartedFromThePumpSupersedesTheRunningOne) {
   dir.MakeFile("outer/y/3", 1);
   dir.MakeFile("inner/z/4", 50);
   bool started = false;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (started) return;
     started = true;  // the user clicks while the outer listing measures
     ListFolder(session, dir / "inner");
   });
   ListFolder(session, dir / "outer");
-  SetPumpHook(nullptr);
+  session.pump = EventPump();
 
   ASSERT_TRUE(started);
   EXPECT_EQ(controls.Paths(), TextList{dir / "inner/z"});
@@ -140,12 +140,12 @@ TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {
   for (const char* folder : {"t", "empty"}) {
     controls.percent = "before";
     int pumps = 0;
-    SetPumpHook([&] {
+    session.pump = EventPump::AtEveryCall([&] {
       ++pumps;
       session.stopRequested = true;
     });
     ListFolder(session, dir / folder);
-    SetPumpHook(nullptr);
+    session.pump = EventPump();
     session.stopRequested = false;
     EXPECT_EQ(pumps, 1) << folder;
     EXPECT_TRUE(controls.rows.empty()) << folder;
@@ -199,7 +199,7 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
 
   // Stopped during the first subfolder: nothing more is written.
   int pumps = 0;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (++pumps == 3) session.stopRequested = true;
   });
   ListFolder(session, dir / "t");
@@ -209,11 +209,11 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
 
   // Superseded from inside its own pump: only the inner listing's rows.
   pumps = 0;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (++pumps == 3) ListFolder(session, dir / "other");
   });
   ListFolder(session, dir / "t");
-  SetPumpHook(nullptr);
+  session.pump = EventPump();
   EXPECT_EQ(controls.Paths(), TextList{dir / "other/x"});
   EXPECT_EQ(testing::ThreadCount(), before);
 }

@@ -6,7 +6,6 @@
 
 #include "lookup/search_query.h"
 #include "navigation/navigation.h"
-#include "ui/qt/event_pump.h"
 
 namespace appdu::qt {
 
@@ -95,12 +94,12 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
   connect(list_, &ReportList::leftClicked, this, &MainWindow::Search);
   connect(list_, &ReportList::rightClicked, this, &MainWindow::RevealWithoutNotice);
 
-  InstallEventPump();
+  // The listing serves the window's events while it measures.
+  session_.pump = EventPump([] { QCoreApplication::processEvents(); });
 }
 
 MainWindow::~MainWindow() {
   session_.stopRequested = true;
-  RemoveEventPump();
   ownWebView_.reset();
 }
 

@@ -125,7 +125,11 @@ void MainWindow::CreateControls() {
     ownWebView_ = std::make_unique<WebBrowserView>(window_, place);
     webView_ = ownWebView_.get();
   }
-  InstallEventPump();
+  // The listing serves the window's messages while it measures; once the
+  // window is gone a WM_QUIT is left for the outer loop.
+  session_->pump = EventPump([this] {
+    if (!closed_) DispatchPendingMessages();
+  });
 }
 
 bool MainWindow::Initialize(MessageBox& disclaimer) {
@@ -231,7 +235,6 @@ void MainWindow::OnDestroy() {
   if (session_ != nullptr) session_->stopRequested = true;
   if (controls_ != nullptr) controls_->Detach();
   if (ownWebView_ != nullptr) ownWebView_->Close();
-  RemoveEventPump();
   if (options_.quitWhenDestroyed) PostQuitMessage(0);
 }
 
