@@ -52,7 +52,7 @@ TEST_F(ListingTest, WritesRanksPathsAgesAndSizesLargestFirst) {
   for (std::size_t r = 0; r < expected.size(); ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(DisplayUtf8FromText(controls.rows[r][c]), expected[r][c]) << r << c;
   }
-  EXPECT_EQ(controls.maximum, 6);
+  EXPECT_EQ(controls.ProgressMaximum(), 6);
   EXPECT_EQ(controls.percentHistory, (std::vector<Text>{"16%", "33%", "50%", "66%", "83%", "100%"}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(ListingTest, OneSubfolderReadsFiftyThenAHundredPercent) {
 TEST_F(ListingTest, FiftySubfoldersGiveTheStoredPercentages) {
   for (int i = 0; i < 50; ++i) dir.MakeFolder("fifty/f" + std::to_string(i));
   ListFolder(session, dir / "fifty");
-  EXPECT_EQ(controls.maximum, 100);
+  EXPECT_EQ(controls.ProgressMaximum(), 100);
   ASSERT_EQ(controls.percentHistory.size(), 100u);
   EXPECT_EQ(controls.percentHistory[28], "28%");  // 29 / 100 * 100 falls just short of 29
   EXPECT_EQ(controls.percentHistory.back(), "100%");
@@ -89,7 +89,7 @@ TEST_F(ListingTest, AnEmptyOrMissingFolderKeepsThePreviousPercent) {
   for (const Text& folder : {dir / "bare", dir / "missing/"}) {
     ListFolder(session, folder);
     EXPECT_TRUE(controls.rows.empty());
-    EXPECT_EQ(controls.maximum, 0);
+    EXPECT_EQ(controls.ProgressMaximum(), 0);
     EXPECT_EQ(controls.percent, "100%");
     EXPECT_EQ(session.currentFolder, folder);
     EXPECT_EQ(controls.panes[kFolderPane], folder);
@@ -102,7 +102,7 @@ TEST_F(ListingTest, ProgressValuesAreStoredWithinTheirRange) {
   for (int i = 1; i <= 20000; ++i) dir.MakeFolder("many/" + std::to_string(i));
   ListFolder(session, dir / "many");
   EXPECT_EQ(controls.rows.size(), 20000u);
-  EXPECT_EQ(controls.maximum, 32767);
+  EXPECT_EQ(controls.ProgressMaximum(), 32767);
   EXPECT_EQ(controls.percentHistory[16382], "49%");  // position 16383 of 32767
   EXPECT_EQ(controls.percentHistory[16383], "50%");
   EXPECT_EQ(controls.percentHistory.back(), "100%");
@@ -128,7 +128,7 @@ TEST_F(ListingTest, AListingStartedFromThePumpSupersedesTheRunningOne) {
   EXPECT_EQ(session.currentFolder, dir / "inner");
   EXPECT_EQ(controls.panes[kFolderPane], dir / "inner");
   EXPECT_EQ(controls.percentHistory, (std::vector<Text>{"50%", "100%"}));
-  EXPECT_EQ(controls.maximum, 2);
+  EXPECT_EQ(controls.ProgressMaximum(), 2);
 }
 
 TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {

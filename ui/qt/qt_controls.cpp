@@ -15,7 +15,7 @@ QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar
                                      StatusBar& statusBar)
     : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
   statusTexts_[1] = TextFromUtf8("提示");
-  ShowProgress(true);
+  DrawProgress(true);
 }
 
 QtListingControls::~QtListingControls() { qDeleteAll(pendingRows_); }
@@ -70,22 +70,12 @@ Text QtListingControls::CellText(int row, int column) const {
   return item != nullptr ? item->Cell(column) : Text();
 }
 
-void QtListingControls::SetProgressMaximum(std::int32_t maximum) {
-  progressMaximum_ = ClampProgressValue(maximum);
-  ShowProgress(false);
-}
-
-void QtListingControls::SetProgressPosition(std::int32_t position) {
-  progressPosition_ = ClampProgressValue(position);
-  ShowProgress(false);
-}
-
-void QtListingControls::ShowProgress(bool exactly) {
+void QtListingControls::DrawProgress(bool exactly) {
   // The bar draws the stored position within 0..maximum. A range of 0..0
   // would make a QProgressBar show its "busy" animation, so an empty range
   // is drawn as an empty bar instead.
-  const int maximum = std::max(progressMaximum_, 1);
-  const int value = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
+  const int maximum = std::max(ProgressMaximum(), 1);
+  const int value = ProgressMaximum() == 0 ? 0 : std::min(ProgressPosition(), ProgressMaximum());
   if (progressBar_.maximum() != maximum || progressBar_.minimum() != 0) progressBar_.setRange(0, maximum);
   const int shown = progressBar_.value();
   if (shown == value) return;
@@ -112,7 +102,7 @@ void QtListingControls::SetPercentText(const Text& text) {
   percentText_ = text;
   if (!changed) return;
   ShowPendingRows();
-  ShowProgress(true);
+  DrawProgress(true);
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,
