@@ -113,7 +113,8 @@ TEST_F(WindowTest, StartShowsTheWindowThenListsTheHomeFolder) {
     if (row == 0) visibleAtFirstRow = window->isVisible();
   };
   EXPECT_FALSE(window->isVisible());
-  window->Start();
+  testing::RecordingMessageBox disclaimer;  // answers 确定
+  EXPECT_TRUE(window->Start(disclaimer));
 
   EXPECT_TRUE(visibleAtFirstRow);
   EXPECT_EQ(webView.userAgents, std::vector<Text>{kUserAgent});

@@ -8,13 +8,14 @@
 #include <cstdlib>
 
 #include "ui/qt/display_text.h"
+#include "ui/window_texts.h"
 
 namespace appdu::qt {
 
 QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar, QLabel& percentLabel,
                                      StatusBar& statusBar)
     : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
-  statusTexts_[1] = TextFromUtf8("提示");
+  statusTexts_[1] = WindowText(kHintPaneUtf8);
   DrawProgress(true);
 }
 
@@ -129,10 +130,10 @@ MessageBoxAnswer QtMessageBox::Show(const Text& text, const Text& title, Message
                   DisplayString(text), QMessageBox::NoButton, nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+  QPushButton* ok = box.addButton(Utf8String(kOkCaptionUtf8), QMessageBox::AcceptRole);
   QPushButton* cancel = nullptr;
   if (buttons == MessageBoxButtons::OkCancel) {
-    cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    cancel = box.addButton(Utf8String(kCancelCaptionUtf8), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   } else {
     box.setEscapeButton(ok);
