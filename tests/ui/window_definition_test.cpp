@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "navigation/navigation.h"
-#include "navigation/scoped_environment.h"
 #include "support/front_end_fakes.h"
 #include "support/system_path.h"
 #include "support/temp_tree.h"
 #include "ui/user_actions.h"
 #include "ui/window_start.h"
 #include "ui/window_texts.h"
+
+// Last: on Windows it brings <windows.h>, whose MessageBox macro would rename
+// the message box of the headers above.
+#include "navigation/scoped_environment.h"
+#undef MessageBox
 
 namespace appdu {
 namespace {
