@@ -1,6 +1,5 @@
 #include "analysis/enumeration.h"
 
-#include <utility>
 #include <vector>
 
 #include "encoding/native_name.h"
@@ -11,11 +10,6 @@ namespace appdu {
 namespace {
 
 using platform::kPathSeparator;
-
-PumpHook& InstalledPumpHook() {
-  static PumpHook hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -33,13 +27,6 @@ TextList SubfolderPaths(const Text& folder) {
     if (entry.isFolder) paths.push_back(base + TextFromNativeName(entry.name));
   }
   return paths;
-}
-
-void SetPumpHook(PumpHook hook) { InstalledPumpHook() = std::move(hook); }
-
-void PumpPendingMessages() {
-  const PumpHook& hook = InstalledPumpHook();
-  if (hook) hook();
 }
 
 }  // namespace appdu

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "encoding/text.h"
 
 namespace appdu {
@@ -13,12 +11,6 @@ namespace appdu {
 // (EnumerateSubfolders, in file_api/, is the same list through the wildcard
 // search.)
 TextList SubfolderPaths(const Text& folder);
-
-// Lets the front end process its pending events during a long enumeration.
-// Does nothing until a front end installs a hook.
-using PumpHook = std::function<void()>;
-void SetPumpHook(PumpHook hook);
-void PumpPendingMessages();
 
 // The folder text with one separator at its end ("/" for the empty text).
 Text FolderWithSeparator(const Text& folder);

@@ -76,8 +76,8 @@ bool ScanAndFill(ListingSession& session, const TextList& subfolders) {
   };
   // Runs after every file and every subfolder measured: lets the front end
   // process its events, then tells whether this listing is still wanted.
-  const std::function<bool()> pumpAndContinue = [&stillWanted] {
-    PumpPendingMessages();
+  const std::function<bool()> pumpAndContinue = [&session, &stillWanted] {
+    session.pump.Pump();
     return stillWanted();
   };
 

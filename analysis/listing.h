@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/event_pump.h"
 #include "analysis/listing_controls.h"
 #include "analysis/measurement.h"
 #include "encoding/text.h"
@@ -44,6 +45,9 @@ struct ListingSession {
   // Set by a front end that is closing: the running listing stops at once,
   // its measuring threads included.
   std::atomic<bool> stopRequested = false;
+  // Serves the front end's events after every file and every subfolder
+  // measured; the front end sets it with its own dispatch of events.
+  EventPump pump;
   // Optional: told the exact figures behind each row as it is written, for a
   // front end that reports more than the cell texts.
   std::function<void(int row, const FolderEntry& entry, std::optional<platform::TimeValue> modified)>

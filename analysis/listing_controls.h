@@ -22,18 +22,28 @@ class ListingControls {
   // The whole text of a cell; the empty text for a row that does not exist.
   virtual Text CellText(int row, int column) const = 0;
 
-  // The progress bar. Maximum and position are stored clamped to 0..32767 and
-  // read back as stored.
-  virtual void SetProgressMaximum(std::int32_t maximum) = 0;
-  virtual void SetProgressPosition(std::int32_t position) = 0;
-  virtual std::int32_t ProgressMaximum() const = 0;
-  virtual std::int32_t ProgressPosition() const = 0;
+  // The progress bar. Maximum and position are stored here, clamped to
+  // 0..32767, and read back as stored (the position is not limited by the
+  // maximum); the bar is then shown the stored values.
+  void SetProgressMaximum(std::int32_t maximum);
+  void SetProgressPosition(std::int32_t position);
+  std::int32_t ProgressMaximum() const { return progressMaximum_; }
+  std::int32_t ProgressPosition() const { return progressPosition_; }
 
   // The percent label on top of the progress bar.
   virtual void SetPercentText(const Text& text) = 0;
 
   // The status bar; panes are counted from 0.
   virtual void SetStatusText(int pane, const Text& text) = 0;
+
+ protected:
+  // Draws the stored progress values; runs after every change of either.
+  virtual void ShowProgress() {}
+
+ private:
+  // A bar's range is 0 to 100 when it is made, its position 0.
+  std::int32_t progressMaximum_ = 100;
+  std::int32_t progressPosition_ = 0;
 };
 
 // Column and pane numbers of the report list and the status bar.
@@ -47,6 +57,16 @@ inline constexpr int kFolderPane = 2;
 inline constexpr std::int32_t kProgressLimit = 32767;
 inline std::int32_t ClampProgressValue(std::int64_t value) {
   return value < 0 ? 0 : value > kProgressLimit ? kProgressLimit : static_cast<std::int32_t>(value);
+}
+
+inline void ListingControls::SetProgressMaximum(std::int32_t maximum) {
+  progressMaximum_ = ClampProgressValue(maximum);
+  ShowProgress();
+}
+
+inline void ListingControls::SetProgressPosition(std::int32_t position) {
+  progressPosition_ = ClampProgressValue(position);
+  ShowProgress();
 }
 
 }  // namespace appdu

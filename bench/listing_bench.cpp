@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "listing" || mode == "pump") {
     volatile int pumps = 0;
-    if (mode == "pump") appdu::SetPumpHook([&pumps] { pumps = pumps + 1; });
     appdu::bench::SilentControls controls;
     appdu::platform::SystemClock clock;
     appdu::ListingSession session(controls, clock);
+    if (mode == "pump") session.pump = appdu::EventPump::AtEveryCall([&pumps] { pumps = pumps + 1; });
     session.rowWritten = [&total](int, const appdu::FolderEntry& entry, auto) { total += entry.size; };
     appdu::ListFolder(session, folder);
   } else {

@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/enumeration.h"
+#include "analysis/event_pump.h"
 #include "analysis/listing.h"
 #include "bench/silent_controls.h"
 #include "encoding/native_name.h"
 #include "platform/clock.h"
-#include "ui/qt/event_pump.h"
 
 namespace {
 
@@ -46,12 +45,11 @@ int main(int argc, char** argv) {
   timeOne();  // warms the cache
   std::vector<double> without, with;
   for (int run = 0; run < runs; ++run) {
-    appdu::qt::RemoveEventPump();
+    session.pump = appdu::EventPump();
     without.push_back(timeOne());
-    appdu::qt::InstallEventPump();
+    session.pump = appdu::EventPump([] { QCoreApplication::processEvents(); });
     with.push_back(timeOne());
   }
-  appdu::qt::RemoveEventPump();
   const double a = Median(without), b = Median(with);
   std::printf("folder %s, %d runs each, interleaved\n", argv[1], runs);
   std::printf("listing without a pump hook: median %.1f ms\n", a);

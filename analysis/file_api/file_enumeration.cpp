@@ -18,6 +18,11 @@ namespace {
 
 using platform::kPathSeparator;
 
+PumpHook& InstalledPumpHook() {
+  static PumpHook hook;
+  return hook;
+}
+
 // Lists the files of a walked tree the way the directory searches would:
 // per folder, pattern by pattern, then the subfolders.
 class FileListVisitor final : public OrderedTreeVisitor {
@@ -101,6 +106,13 @@ std::optional<std::int64_t> MeasureFolder(const Text& folder, const std::functio
       measurer.MeasurePath(NativeFromText(FolderWithSeparator(folder)), afterEach);
   if (!measured) return std::nullopt;
   return measured->size;
+}
+
+void SetPumpHook(PumpHook hook) { InstalledPumpHook() = std::move(hook); }
+
+void PumpPendingMessages() {
+  const PumpHook& hook = InstalledPumpHook();
+  if (hook) hook();
 }
 
 }  // namespace appdu

@@ -25,6 +25,14 @@ int EnumerateSubfolders(const Text& folder, TextList& list, bool withPath = fals
 int EnumerateFiles(const Text& folder, const Text& patterns, TextList& list, bool withPath = false,
                    bool recursive = false);
 
+// Lets a program process its pending events during a long EnumerateFiles,
+// which calls it after every file listed and every subfolder finished. Does
+// nothing until a hook is set. (A listing serves its events through its
+// session's pump instead.)
+using PumpHook = std::function<void()>;
+void SetPumpHook(PumpHook hook);
+void PumpPendingMessages();
+
 // The recorded size of one file; 0 when there is no entry at `path`.
 std::int64_t QueryFileSize(const Text& path);
 

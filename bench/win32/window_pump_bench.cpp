@@ -11,7 +11,6 @@
 #include "analysis/listing.h"
 #include "encoding/native_name.h"
 #include "lookup/search_query.h"
-#include "ui/win32/event_pump.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/windows_api.h"
 
@@ -65,10 +64,11 @@ int main(int argc, char** argv) {
   };
   timeOne();  // warms the cache
   std::vector<double> without, with;
+  const appdu::EventPump windowPump = window.Session().pump;
   for (int round = 0; round < rounds; ++round) {
-    appdu::win32::RemoveEventPump();
+    window.Session().pump = appdu::EventPump();
     without.push_back(timeOne());
-    appdu::win32::InstallEventPump();
+    window.Session().pump = windowPump;
     with.push_back(timeOne());
   }
   std::printf("folder %s, %d rounds each, interleaved, %d rows\n", argv[1], rounds,

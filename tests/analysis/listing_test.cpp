@@ -52,7 +52,7 @@ TEST_F(ListingTest, WritesRanksPathsAgesAndSizesLargestFirst) {
   for (std::size_t r = 0; r < expected.size(); ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(DisplayUtf8FromText(controls.rows[r][c]), expected[r][c]) << r << c;
   }
-  EXPECT_EQ(controls.maximum, 6);
+  EXPECT_EQ(controls.ProgressMaximum(), 6);
   EXPECT_EQ(controls.percentHistory, (std::vector<Text>{"16%", "33%", "50%", "66%", "83%", "100%"}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(ListingTest, OneSubfolderReadsFiftyThenAHundredPercent) {
 TEST_F(ListingTest, FiftySubfoldersGiveTheStoredPercentages) {
   for (int i = 0; i < 50; ++i) dir.MakeFolder("fifty/f" + std::to_string(i));
   ListFolder(session, dir / "fifty");
-  EXPECT_EQ(controls.maximum, 100);
+  EXPECT_EQ(controls.ProgressMaximum(), 100);
   ASSERT_EQ(controls.percentHistory.size(), 100u);
   EXPECT_EQ(controls.percentHistory[28], "28%");  // 29 / 100 * 100 falls just short of 29
   EXPECT_EQ(controls.percentHistory.back(), "100%");
@@ -89,7 +89,7 @@ TEST_F(ListingTest, AnEmptyOrMissingFolderKeepsThePreviousPercent) {
   for (const Text& folder : {dir / "bare", dir / "missing/"}) {
     ListFolder(session, folder);
     EXPECT_TRUE(controls.rows.empty());
-    EXPECT_EQ(controls.maximum, 0);
+    EXPECT_EQ(controls.ProgressMaximum(), 0);
     EXPECT_EQ(controls.percent, "100%");
     EXPECT_EQ(session.currentFolder, folder);
     EXPECT_EQ(controls.panes[kFolderPane], folder);
@@ -102,7 +102,7 @@ TEST_F(ListingTest, ProgressValuesAreStoredWithinTheirRange) {
   for (int i = 1; i <= 20000; ++i) dir.MakeFolder("many/" + std::to_string(i));
   ListFolder(session, dir / "many");
   EXPECT_EQ(controls.rows.size(), 20000u);
-  EXPECT_EQ(controls.maximum, 32767);
+  EXPECT_EQ(controls.ProgressMaximum(), 32767);
   EXPECT_EQ(controls.percentHistory[16382], "49%");  // position 16383 of 32767
   EXPECT_EQ(controls.percentHistory[16383], "50%");
   EXPECT_EQ(controls.percentHistory.back(), "100%");
@@ -115,20 +115,20 @@ TEST_F(ListingTest, AListingStartedFromThePumpSupersedesTheRunningOne) {
   dir.MakeFile("outer/y/3", 1);
   dir.MakeFile("inner/z/4", 50);
   bool started = false;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (started) return;
     started = true;  // the user clicks while the outer listing measures
     ListFolder(session, dir / "inner");
   });
   ListFolder(session, dir / "outer");
-  SetPumpHook(nullptr);
+  session.pump = EventPump();
 
   ASSERT_TRUE(started);
   EXPECT_EQ(controls.Paths(), TextList{dir / "inner/z"});
   EXPECT_EQ(session.currentFolder, dir / "inner");
   EXPECT_EQ(controls.panes[kFolderPane], dir / "inner");
   EXPECT_EQ(controls.percentHistory, (std::vector<Text>{"50%", "100%"}));
-  EXPECT_EQ(controls.maximum, 2);
+  EXPECT_EQ(controls.ProgressMaximum(), 2);
 }
 
 TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {
@@ -140,12 +140,12 @@ TEST_F(ListingTest, AStopRequestEndsTheListingAtItsNextPump) {
   for (const char* folder : {"t", "empty"}) {
     controls.percent = "before";
     int pumps = 0;
-    SetPumpHook([&] {
+    session.pump = EventPump::AtEveryCall([&] {
       ++pumps;
       session.stopRequested = true;
     });
     ListFolder(session, dir / folder);
-    SetPumpHook(nullptr);
+    session.pump = EventPump();
     session.stopRequested = false;
     EXPECT_EQ(pumps, 1) << folder;
     EXPECT_TRUE(controls.rows.empty()) << folder;
@@ -199,7 +199,7 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
 
   // Stopped during the first subfolder: nothing more is written.
   int pumps = 0;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (++pumps == 3) session.stopRequested = true;
   });
   ListFolder(session, dir / "t");
@@ -209,11 +209,11 @@ TEST_F(ListingTest, StoppedAndSupersededListingsLeaveNoThreadRunning) {
 
   // Superseded from inside its own pump: only the inner listing's rows.
   pumps = 0;
-  SetPumpHook([&] {
+  session.pump = EventPump::AtEveryCall([&] {
     if (++pumps == 3) ListFolder(session, dir / "other");
   });
   ListFolder(session, dir / "t");
-  SetPumpHook(nullptr);
+  session.pump = EventPump();
   EXPECT_EQ(controls.Paths(), TextList{dir / "other/x"});
   EXPECT_EQ(testing::ThreadCount(), before);
 }

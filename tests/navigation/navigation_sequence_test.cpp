@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/enumeration.h"
 #include "analysis/listing.h"
 #include "navigation/navigation.h"
 #include "navigation/scoped_environment.h"
@@ -105,7 +104,7 @@ TEST_F(NavigationSequenceTest, DownWithoutASelectedRowDoesNothing) {
 TEST_F(NavigationSequenceTest, UpFromTheRootListsTheEmptyTextEveryTime) {
   // Listing the root would measure the whole machine: stop each listing at
   // its first pump, after the folder and the status bar have been set.
-  SetPumpHook([this] { session_.stopRequested = true; });
+  session_.pump = EventPump::AtEveryCall([this] { session_.stopRequested = true; });
   session_.currentFolder = testing::SystemPath("/");
   for (int time = 1; time <= 2; ++time) {
     controls_.panes[kFolderPane] = "unchanged";
@@ -115,7 +114,7 @@ TEST_F(NavigationSequenceTest, UpFromTheRootListsTheEmptyTextEveryTime) {
     EXPECT_EQ(controls_.rowsRemoved, time);
   }
   EXPECT_EQ(session_.listingsStarted, 2u);
-  SetPumpHook(nullptr);
+  session_.pump = EventPump();
 }
 
 }  // namespace

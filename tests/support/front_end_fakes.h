@@ -37,10 +37,6 @@ class FakeControls : public ListingControls {
     if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= 4) return {};
     return rows[row][column];
   }
-  void SetProgressMaximum(std::int32_t value) override { maximum = ClampProgressValue(value); }
-  void SetProgressPosition(std::int32_t value) override { position = ClampProgressValue(value); }
-  std::int32_t ProgressMaximum() const override { return maximum; }
-  std::int32_t ProgressPosition() const override { return position; }
   void SetPercentText(const Text& text) override {
     percent = text;
     percentHistory.push_back(text);
@@ -65,8 +61,6 @@ class FakeControls : public ListingControls {
   std::vector<Row> rows;
   int selectedRow = -1;
   int rowsRemoved = 0;
-  std::int32_t maximum = 100;
-  std::int32_t position = 0;
   Text percent;
   std::vector<Text> percentHistory;
   std::array<Text, 3> panes;

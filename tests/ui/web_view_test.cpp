@@ -137,7 +137,8 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
       copy.acceptCertificate();
     });
   });
-  window->Start();
+  testing::RecordingMessageBox disclaimer;  // answers 确定
+  window->Start(disclaimer);
   ASSERT_EQ(window->List()->topLevelItemCount(), 2);
   // Nothing is loaded, nor the engine started, before the first search.
   QTest::qWait(300);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,12 +13,10 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +26,6 @@
 #include "lookup/search_query.h"
 #include "support/temp_tree.h"
 #include "ui/qt/display_text.h"
-#include "ui/qt/event_pump.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/window_test_support.h"
@@ -117,7 +113,8 @@ TEST_F(WindowTest, StartShowsTheWindowThenListsTheHomeFolder) {
     if (row == 0) visibleAtFirstRow = window->isVisible();
   };
   EXPECT_FALSE(window->isVisible());
-  window->Start();
+  testing::RecordingMessageBox disclaimer;  // answers 确定
+  EXPECT_TRUE(window->Start(disclaimer));
 
   EXPECT_TRUE(visibleAtFirstRow);
   EXPECT_EQ(webView.userAgents, std::vector<Text>{kUserAgent});
@@ -611,51 +608,6 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   window->Controls().SetPercentText("33%");
   QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/artefacts"));
   window->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/artefacts/window_progress_33.png"));
-}
-
-// The pump serves the window's events every few milliseconds whether the
-// listing calls it in fast bursts (a folder's files) or slowly (folders on a
-// slow disk, one call each), and no more often than that.
-TEST(EventPump, ServesEventsEveryFewMillisecondsAtAnyCallRate) {
-  using std::chrono::milliseconds;
-  struct Case {
-    const char* name;
-    bool burstFirst;     // 100,000 calls at once before the measured part
-    milliseconds pause;  // between two calls of the measured part (0: bursts)
-  };
-  for (const Case& c : {Case{"bursts", false, milliseconds(0)}, Case{"slow calls", false, milliseconds(3)},
-                        Case{"a burst, then slow calls", true, milliseconds(3)}}) {
-    SCOPED_TRACE(c.name);
-    InstallEventPump();
-    // A 0 ms timer fires once in every round of events the pump runs.
-    int rounds = 0;
-    QTimer counter;
-    counter.setInterval(0);
-    QObject::connect(&counter, &QTimer::timeout, [&] { ++rounds; });
-    counter.start();
-    PumpPendingMessages();
-    EXPECT_EQ(rounds, 1);  // the first call serves the events at once
-    if (c.burstFirst) {
-      for (int i = 0; i < 100'000; ++i) PumpPendingMessages();
-    }
-    rounds = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 240) {
-      if (c.pause.count() > 0) {
-        std::this_thread::sleep_for(c.pause);
-        PumpPendingMessages();
-      } else {
-        for (int i = 0; i < 10'000; ++i) PumpPendingMessages();
-      }
-    }
-    const double elapsedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    // A round every 8 ms after the last one ended; a loaded machine may
-    // stretch rounds and pauses, so half the ideal count is enough.
-    EXPECT_GE(rounds, static_cast<int>(elapsedMs / 9 / 2)) << elapsedMs << " ms";
-    EXPECT_LE(rounds, static_cast<int>(elapsedMs / 8) + 1) << elapsedMs << " ms";
-    RemoveEventPump();
-  }
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ QString DisplayString(const Text& text) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString Utf8String(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 Text TextFromUtf8(std::string_view utf8) { return TextFromNativeName(utf8); }
 
 }  // namespace appdu::qt

@@ -11,6 +11,9 @@ namespace appdu::qt {
 // as UTF-8, so that a name the code page lacks (an emoji) shows as itself.
 QString DisplayString(const Text& text);
 
+// A UTF-8 text as Qt holds it.
+QString Utf8String(std::string_view utf8);
+
 // The code page 936 text of a UTF-8 literal of this front end.
 Text TextFromUtf8(std::string_view utf8);
 

@@ -4,23 +4,15 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "lookup/search_query.h"
-#include "navigation/navigation.h"
-#include "ui/qt/event_pump.h"
+#include "ui/qt/display_text.h"
+#include "ui/window_layout.h"
+#include "ui/window_texts.h"
 
 namespace appdu::qt {
 
 namespace {
 
-struct Place {
-  int left, top, width, height;
-};
-constexpr Place kListPlace{8, 8, 632, 384};
-constexpr Place kProgressPlace{648, 368, 72, 24};
-constexpr Place kWebViewPlace{728, 8, 360, 384};
-constexpr int kButtonLeft = 648, kButtonTop = 8, kButtonStep = 32, kButtonWidth = 72, kButtonHeight = 24;
-
-void PutAt(QWidget* widget, const Place& place) {
+void PutAt(QWidget* widget, const ControlPlace& place) {
   widget->setGeometry(place.left, place.top, place.width, place.height);
 }
 
@@ -35,18 +27,16 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
       controls_(*list_, *progressBar_, *percentLabel_, *statusBar_),
       session_(controls_, clock_),
       messageBox_(messageBox != nullptr ? *messageBox : ownMessageBox_) {
-  setWindowTitle(QStringLiteral("应用数据文件夹大小"));
-  move(kLeft, kTop);
-  resize(kOuterWidth, kOuterHeight);
+  setWindowTitle(Utf8String(kWindowTitleUtf8));
+  move(kWindowLeft, kWindowTop);
+  resize(kWindowOuterWidth, kWindowOuterHeight);
 
   PutAt(list_, kListPlace);
 
-  const char* captions[] = {"上级", "下级", "搜索", "删除"};
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    QPushButton* button = new QPushButton(QString::fromUtf8(captions[i]), this);
+    QPushButton* button = new QPushButton(Utf8String(kButtonCaptionsUtf8[i]), this);
     button->setAutoDefault(false);
-    button->setGeometry(kButtonLeft, kButtonTop + kButtonStep * static_cast<int>(i), kButtonWidth,
-                        kButtonHeight);
+    PutAt(button, ButtonPlace(static_cast<int>(i)));
     buttons_[i] = button;
   }
 
@@ -88,37 +78,43 @@ MainWindow::MainWindow(MessageBox* messageBox, WebView* webView)
     controls_.SetRowDetails(row, entry.size, entry.figures);
   };
 
-  connect(buttons_[0], &QPushButton::clicked, this, &MainWindow::ListParent);
-  connect(buttons_[1], &QPushButton::clicked, this, &MainWindow::ListSelected);
-  connect(buttons_[2], &QPushButton::clicked, this, &MainWindow::Search);
-  connect(buttons_[3], &QPushButton::clicked, this, &MainWindow::RevealWithNotice);
-  connect(list_, &ReportList::leftClicked, this, &MainWindow::Search);
-  connect(list_, &ReportList::rightClicked, this, &MainWindow::RevealWithoutNotice);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    connect(buttons_[i], &QPushButton::clicked, this, [this, i] { Run(kButtonActions[i]); });
+  }
+  connect(list_, &ReportList::leftClicked, this, [this] { Run(kListLeftClickAction); });
+  connect(list_, &ReportList::rightClicked, this, [this] { Run(kListRightClickAction); });
 
-  InstallEventPump();
+  // The listing serves the window's events while it measures.
+  session_.pump = EventPump([] { QCoreApplication::processEvents(); });
 }
 
 MainWindow::~MainWindow() {
   session_.stopRequested = true;
-  RemoveEventPump();
   ownWebView_.reset();
 }
 
-void MainWindow::Start() {
+bool MainWindow::Start(MessageBox& disclaimer) { return StartWindow(*this, disclaimer, Parts()); }
+
+bool MainWindow::MakeVisible() {
+  if (closed_) return false;
   show();
   // Mapped and painted before the first row is measured.
   QCoreApplication::processEvents();
-  if (closed_) return;
-  webView_->SetUserAgent(kUserAgent);
-  ListAndSay([this] { ListFolder(session_, HomeFolder()); });
+  return !closed_;
 }
 
-void MainWindow::ListAndSay(const std::function<void()>& listing) {
-  const std::string failure = ListingFailure(listing);
+void MainWindow::ListingEnded(const std::string& failure) {
   // The window shows no messages of its own; the list stays empty.
   if (!failure.empty())
     std::fprintf(stderr, "appdu: the folder could not be measured completely: %s\n", failure.c_str());
   controls_.ShowPendingRows();
+}
+
+void MainWindow::Run(UserAction action) {
+  if (closed_) return;
+  const bool listing = action == UserAction::ListParent || action == UserAction::ListSelected;
+  const std::string failure = RunUserAction(action, Parts());
+  if (listing) ListingEnded(failure);
 }
 
 void MainWindow::End() {
@@ -127,28 +123,6 @@ void MainWindow::End() {
   // A deletion notice that is up when the window ends must not lead on to a
   // reveal: with no row selected there is nothing to reveal.
   list_->clearSelection();
-}
-
-void MainWindow::ListParent() {
-  if (closed_) return;
-  ListAndSay([this] { ListParentFolder(session_); });
-}
-
-void MainWindow::ListSelected() {
-  if (closed_) return;
-  ListAndSay([this] { ListSelectedFolder(session_); });
-}
-
-void MainWindow::Search() {
-  if (!closed_) SearchOnWeb(controls_, *webView_);
-}
-
-void MainWindow::RevealWithNotice() {
-  if (!closed_) RevealForDeletion(controls_, messageBox_, revealState_);
-}
-
-void MainWindow::RevealWithoutNotice() {
-  if (!closed_) RevealSelectedFolder(controls_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -175,7 +149,7 @@ void MainWindow::KeepOuterSize() {
   const QSize frame = frameGeometry().size() - size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   outerSizeKept_ = true;
-  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  resize(kWindowOuterWidth - frame.width(), kWindowOuterHeight - frame.height());
 }
 
 }  // namespace appdu::qt

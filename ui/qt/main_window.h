@@ -16,32 +16,29 @@
 #include "ui/qt/report_list.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/web_engine_view.h"
+#include "ui/user_actions.h"
+#include "ui/window_start.h"
 
 namespace appdu::qt {
 
 // The program's one window: the report list, the four buttons, the progress
-// bar with its percent label, the web view and the status bar, each at a
-// fixed place. Every handler is one call into the core.
-class MainWindow : public QWidget {
+// bar with its percent label, the web view and the status bar, made as the
+// core's window layout and texts say. Every handler runs one user action.
+class MainWindow : public QWidget, private StartingWindow {
   Q_OBJECT
 
  public:
-  // The window's outer size and its place on the screen when created.
-  static constexpr int kOuterWidth = 1100;
-  static constexpr int kOuterHeight = 447;
-  static constexpr int kLeft = 50;
-  static constexpr int kTop = 50;
-
   // Creates the window and its controls, hidden. `messageBox` answers the
   // deletion notice and `webView` takes the searches; when null, the window's
   // own modal box and embedded web view do.
   explicit MainWindow(MessageBox* messageBox = nullptr, WebView* webView = nullptr);
   ~MainWindow() override;
 
-  // After the disclaimer was accepted: shows the window, gives the web view
-  // its user agent and lists the home folder. Returns when that listing ends
-  // (or the window was closed meanwhile).
-  void Start();
+  // The window's first steps (StartWindow): the disclaimer from
+  // `disclaimer`; when it is accepted, shows the window, gives the web view
+  // its user agent and lists the home folder, returning when that listing
+  // ends (or the window was closed meanwhile). False when refused.
+  bool Start(MessageBox& disclaimer);
 
   // True once the window has been closed; no listing writes to it any more.
   bool Closed() const { return closed_; }
@@ -69,13 +66,12 @@ class MainWindow : public QWidget {
   void moveEvent(QMoveEvent* event) override;
 
  private:
-  void ListParent();
-  void ListSelected();
-  // Runs a listing; says on standard error when it could not be finished.
-  void ListAndSay(const std::function<void()>& listing);
-  void Search();
-  void RevealWithNotice();
-  void RevealWithoutNotice();
+  // Runs what the user started, unless the window has been closed.
+  void Run(UserAction action);
+  WindowParts Parts() { return {session_, *webView_, messageBox_, revealState_}; }
+  bool MakeVisible() override;
+  // Says on standard error when a listing could not be finished.
+  void ListingEnded(const std::string& failure) override;
   // A window manager's frame only becomes known once the window is shown;
   // the client area then shrinks so that the outer size stays as given.
   void KeepOuterSize();

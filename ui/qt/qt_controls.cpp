@@ -8,14 +8,15 @@
 #include <cstdlib>
 
 #include "ui/qt/display_text.h"
+#include "ui/window_texts.h"
 
 namespace appdu::qt {
 
 QtListingControls::QtListingControls(ReportList& list, QProgressBar& progressBar, QLabel& percentLabel,
                                      StatusBar& statusBar)
     : list_(list), progressBar_(progressBar), percentLabel_(percentLabel), statusBar_(statusBar) {
-  statusTexts_[1] = TextFromUtf8("提示");
-  ShowProgress(true);
+  statusTexts_[1] = WindowText(kHintPaneUtf8);
+  DrawProgress(true);
 }
 
 QtListingControls::~QtListingControls() { qDeleteAll(pendingRows_); }
@@ -70,22 +71,12 @@ Text QtListingControls::CellText(int row, int column) const {
   return item != nullptr ? item->Cell(column) : Text();
 }
 
-void QtListingControls::SetProgressMaximum(std::int32_t maximum) {
-  progressMaximum_ = ClampProgressValue(maximum);
-  ShowProgress(false);
-}
-
-void QtListingControls::SetProgressPosition(std::int32_t position) {
-  progressPosition_ = ClampProgressValue(position);
-  ShowProgress(false);
-}
-
-void QtListingControls::ShowProgress(bool exactly) {
+void QtListingControls::DrawProgress(bool exactly) {
   // The bar draws the stored position within 0..maximum. A range of 0..0
   // would make a QProgressBar show its "busy" animation, so an empty range
   // is drawn as an empty bar instead.
-  const int maximum = std::max(progressMaximum_, 1);
-  const int value = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
+  const int maximum = std::max(ProgressMaximum(), 1);
+  const int value = ProgressMaximum() == 0 ? 0 : std::min(ProgressPosition(), ProgressMaximum());
   if (progressBar_.maximum() != maximum || progressBar_.minimum() != 0) progressBar_.setRange(0, maximum);
   const int shown = progressBar_.value();
   if (shown == value) return;
@@ -112,7 +103,7 @@ void QtListingControls::SetPercentText(const Text& text) {
   percentText_ = text;
   if (!changed) return;
   ShowPendingRows();
-  ShowProgress(true);
+  DrawProgress(true);
   percentLabel_.setText(DisplayString(text));
   // Shown at once, bar included, even while a listing keeps the event loop
   // from running: the window's repaint is posted rather than done in place,
@@ -139,10 +130,10 @@ MessageBoxAnswer QtMessageBox::Show(const Text& text, const Text& title, Message
                   DisplayString(text), QMessageBox::NoButton, nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+  QPushButton* ok = box.addButton(Utf8String(kOkCaptionUtf8), QMessageBox::AcceptRole);
   QPushButton* cancel = nullptr;
   if (buttons == MessageBoxButtons::OkCancel) {
-    cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    cancel = box.addButton(Utf8String(kCancelCaptionUtf8), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   } else {
     box.setEscapeButton(ok);

@@ -17,10 +17,9 @@
 namespace appdu::qt {
 
 // The listing's controls bound to the window's widgets. Every row keeps the
-// exact code page 936 text written to its cells (see ListRow), and the
-// progress values are kept here as stored (clamped), since a QProgressBar
-// refuses values outside its range. The bar follows the stored position to
-// the pixel, and exactly whenever a new percent text is shown.
+// exact code page 936 text written to its cells (see ListRow). The bar
+// follows the stored progress position to the pixel, and exactly whenever a
+// new percent text is shown.
 //
 // Appended rows are filled while they are still outside the list, where a
 // cell write costs no model signal and no repaint, and join the list in
@@ -39,11 +38,6 @@ class QtListingControls final : public ListingControls {
   int SelectedRow() const override;
   Text CellText(int row, int column) const override;
 
-  void SetProgressMaximum(std::int32_t maximum) override;
-  void SetProgressPosition(std::int32_t position) override;
-  std::int32_t ProgressMaximum() const override { return progressMaximum_; }
-  std::int32_t ProgressPosition() const override { return progressPosition_; }
-
   void SetPercentText(const Text& text) override;
   void SetStatusText(int pane, const Text& text) override;
 
@@ -58,16 +52,15 @@ class QtListingControls final : public ListingControls {
   Text StatusText(int pane) const;
 
  private:
+  void ShowProgress() override { DrawProgress(false); }
   // Brings the bar to the stored position: exactly, or only when that moves it.
-  void ShowProgress(bool exactly);
+  void DrawProgress(bool exactly);
   ListRow* Row(int row) const;
 
   ReportList& list_;
   QProgressBar& progressBar_;
   QLabel& percentLabel_;
   StatusBar& statusBar_;
-  std::int32_t progressMaximum_ = 100;
-  std::int32_t progressPosition_ = 0;
   Text percentText_;
   std::array<Text, StatusBar::kPaneCount> statusTexts_;
   // Rows appended but not yet in the list.

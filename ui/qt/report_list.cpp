@@ -3,19 +3,25 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStringList>
+
+#include "ui/qt/display_text.h"
+#include "ui/window_layout.h"
+#include "ui/window_texts.h"
 
 namespace appdu::qt {
 
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
-  setColumnCount(4);
-  setHeaderLabels(
-      {QStringLiteral("索引"), QStringLiteral("路径"), QStringLiteral("修改时间"), QStringLiteral("大小")});
-  const int widths[] = {40, 285, 225, 75};
+  setColumnCount(kColumnCount);
+  QStringList headers;
+  for (std::string_view header : kColumnHeadersUtf8) headers.append(Utf8String(header));
+  setHeaderLabels(headers);
   header()->setStretchLastSection(false);
   header()->setSectionsClickable(true);
   header()->setSectionsMovable(false);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int column = 0; column < 4; ++column) header()->resizeSection(column, widths[column]);
+  for (int column = 0; column < kColumnCount; ++column)
+    header()->resizeSection(column, kColumnWidths[column]);
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);

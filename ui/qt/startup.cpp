@@ -11,13 +11,10 @@
 #include <string>
 #include <system_error>
 
-#include "encoding/text.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/termination.h"
-#include "shell/message_box.h"
-#include "ui/qt/display_text.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_controls.h"
 
@@ -155,13 +152,10 @@ int RunWindow(int argc, char** argv, int terminationRequests) {
     });
   }
 
+  // A request that comes while the disclaimer is up ends the window before
+  // it is shown.
   QtMessageBox disclaimer;
-  const MessageBoxAnswer answer =
-      disclaimer.Show(TextFromUtf8("使用本软件存在风险，所造成的任何损失，作者不承担任何责任。"),
-                      TextFromUtf8("免责声明:"), MessageBoxButtons::OkCancel);
-  if (answer != MessageBoxAnswer::Ok || request != 0) return request;
-  window.Start();
-  if (!window.Closed()) QApplication::exec();
+  if (window.Start(disclaimer) && !window.Closed()) QApplication::exec();
   return request;
 }
 

@@ -3,12 +3,11 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-namespace appdu::qt {
+#include "ui/qt/display_text.h"
+#include "ui/window_layout.h"
+#include "ui/window_texts.h"
 
-namespace {
-constexpr int kFirstPaneWidth = 4;
-constexpr int kSecondPaneWidth = 30;
-}  // namespace
+namespace appdu::qt {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
@@ -19,7 +18,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     pane->setTextFormat(Qt::PlainText);
     pane->setMargin(0);
   }
-  panes_[1]->setText(QStringLiteral("提示"));
+  panes_[1]->setText(Utf8String(kHintPaneUtf8));
   panes_[2]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panes_[2]->setLineWidth(1);
   panes_[2]->setIndent(2);

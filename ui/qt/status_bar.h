@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/window_layout.h"
+
 namespace appdu::qt {
 
 // The three-pane status bar docked along the window's bottom edge: 4 pixels
@@ -12,7 +14,7 @@ class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kPaneCount = 3;
+  static constexpr int kPaneCount = kStatusPaneCount;
 
   explicit StatusBar(QWidget* parent = nullptr);
 

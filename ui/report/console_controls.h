@@ -26,11 +26,6 @@ class ConsoleControls final : public ListingControls {
   int SelectedRow() const override { return -1; }
   Text CellText(int row, int column) const override;
 
-  void SetProgressMaximum(std::int32_t maximum) override { maximum_ = ClampProgressValue(maximum); }
-  void SetProgressPosition(std::int32_t position) override { position_ = ClampProgressValue(position); }
-  std::int32_t ProgressMaximum() const override { return maximum_; }
-  std::int32_t ProgressPosition() const override { return position_; }
-
   void SetPercentText(const Text& text) override;
   void SetStatusText(int, const Text&) override {}
 
@@ -63,8 +58,6 @@ class ConsoleControls final : public ListingControls {
   std::vector<std::array<CellSpan, 4>> rows_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockUsed_ = 0;
-  std::int32_t maximum_ = 100;
-  std::int32_t position_ = 0;
 };
 
 }  // namespace appdu

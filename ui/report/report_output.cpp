@@ -8,6 +8,7 @@
 #include "encoding/utf8.h"
 #include "platform/clock.h"
 #include "ui/report/terminal_text.h"
+#include "ui/window_texts.h"
 
 namespace appdu {
 namespace {
@@ -119,7 +120,9 @@ std::string Table(const std::vector<ReportRow>& rows, platform::TimeValue now) {
   // Sizes are right-aligned, the other columns left-aligned.
   constexpr bool kRightAligned[kColumns] = {true, false, false, true, true, false};
   std::vector<std::array<std::string, kColumns>> cells;
-  cells.push_back({"索引", "路径", "修改时间", "大小", "占用空间", "最新改动"});
+  cells.push_back({std::string(kColumnHeadersUtf8[kRankColumn]), std::string(kColumnHeadersUtf8[kPathColumn]),
+                   std::string(kColumnHeadersUtf8[kAgeColumn]), std::string(kColumnHeadersUtf8[kSizeColumn]),
+                   std::string(kAllocatedHeaderUtf8), std::string(kNewestHeaderUtf8)});
   for (const ReportRow& row : rows) {
     const bool incomplete = row.figures.unreadable > 0;
     const auto sizeText = [incomplete](std::string text, std::int64_t bytes) {

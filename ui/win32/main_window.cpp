@@ -1,8 +1,8 @@
 #include "ui/win32/main_window.h"
 
-#include "navigation/navigation.h"
 #include "ui/win32/event_pump.h"
-#include "ui/win32/ui_texts.h"
+#include "ui/window_layout.h"
+#include "ui/window_texts.h"
 
 namespace appdu::win32 {
 
@@ -11,16 +11,8 @@ namespace {
 constexpr char kWindowClass[] = "appdu";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-struct Place {
-  int left, top, width, height;
-};
-constexpr Place kListPlace{8, 8, 632, 384};
-constexpr Place kProgressPlace{648, 368, 72, 24};
-constexpr Place kWebViewPlace{728, 8, 360, 384};
-constexpr int kButtonLeft = 648, kButtonTop = 8, kButtonStep = 32, kButtonWidth = 72, kButtonHeight = 24;
-constexpr int kColumnWidths[] = {40, 285, 225, 75};
 // Right edges of the status bar's panes 0 and 1; pane 2 takes the rest.
-constexpr int kPaneEdges[] = {4, 34, -1};
+constexpr int kPaneEdges[kStatusPaneCount] = {kFirstPaneWidth, kFirstPaneWidth + kSecondPaneWidth, -1};
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
@@ -39,7 +31,7 @@ bool RegisterWindowClass(WNDPROC procedure) {
   return RegisterClassExA(&windowClass) != 0;
 }
 
-HWND MakeChild(DWORD exStyle, const char* className, const char* text, DWORD style, const Place& place,
+HWND MakeChild(DWORD exStyle, const char* className, const char* text, DWORD style, const ControlPlace& place,
                HWND parent, int id) {
   return CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
                          place.width, place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -59,8 +51,9 @@ bool MainWindow::Create() {
   if (!RegisterWindowClass(&MainWindow::WindowProcedure)) return false;
   // The window finds this object from its first message on; the controls
   // are made once it exists, still hidden.
-  if (CreateWindowExA(0, kWindowClass, kWindowTitle, kWindowStyle, kLeft, kTop, kOuterWidth, kOuterHeight,
-                      nullptr, nullptr, Instance(), this) == nullptr)
+  if (CreateWindowExA(0, kWindowClass, WindowText(kWindowTitleUtf8).c_str(), kWindowStyle, kWindowLeft,
+                      kWindowTop, kWindowOuterWidth, kWindowOuterHeight, nullptr, nullptr, Instance(),
+                      this) == nullptr)
     return false;
   CreateControls();
   return true;
@@ -74,21 +67,21 @@ void MainWindow::CreateControls() {
                 kListPlace, window_, kListId);
   SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_FLATSB,
                LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
-  for (int column = 0; column < 4; ++column) {
+  for (int column = 0; column < kColumnCount; ++column) {
+    Text text = WindowText(kColumnHeadersUtf8[column]);
     LVCOLUMNA header{};
     header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     header.fmt = LVCFMT_LEFT;
     header.cx = kColumnWidths[column];
-    header.pszText = const_cast<char*>(kColumnHeaders[column]);
+    header.pszText = text.data();
     header.iSubItem = column;
     SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
   }
 
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    const Place place{kButtonLeft, kButtonTop + kButtonStep * static_cast<int>(i), kButtonWidth,
-                      kButtonHeight};
-    buttons_[i] = MakeChild(0, "BUTTON", kButtonCaptions[i], WS_TABSTOP | BS_PUSHBUTTON, place, window_,
-                            kFirstButtonId + static_cast<int>(i));
+    const int index = static_cast<int>(i);
+    buttons_[i] = MakeChild(0, "BUTTON", WindowText(kButtonCaptionsUtf8[i]).c_str(),
+                            WS_TABSTOP | BS_PUSHBUTTON, ButtonPlace(index), window_, kFirstButtonId + index);
     SendMessageA(buttons_[i], WM_SETFONT, font, FALSE);
   }
 
@@ -106,7 +99,8 @@ void MainWindow::CreateControls() {
                                window_, nullptr, Instance(), nullptr);
   SendMessageA(statusBar_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(kPaneEdges));
   SendMessageA(statusBar_, SB_SETTEXTA, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(""));
-  SendMessageA(statusBar_, SB_SETTEXTA, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(kHintPaneText));
+  const Text hint = WindowText(kHintPaneUtf8);
+  SendMessageA(statusBar_, SB_SETTEXTA, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(hint.c_str()));
   SendMessageA(statusBar_, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(""));
 
   controls_ = std::make_unique<Win32ListingControls>(list_, progressBar_, percentLabel_, statusBar_);
@@ -125,18 +119,33 @@ void MainWindow::CreateControls() {
     ownWebView_ = std::make_unique<WebBrowserView>(window_, place);
     webView_ = ownWebView_.get();
   }
-  InstallEventPump();
+  // The listing serves the window's messages while it measures; once the
+  // window is gone a WM_QUIT is left for the outer loop.
+  session_->pump = EventPump([this] {
+    if (!closed_) DispatchPendingMessages();
+  });
 }
 
 bool MainWindow::Initialize(MessageBox& disclaimer) {
   if (window_ == nullptr || closed_) return false;
-  if (disclaimer.Show(kDisclaimerText, kDisclaimerTitle, MessageBoxButtons::OkCancel) != MessageBoxAnswer::Ok)
-    return false;
+  return StartWindow(*this, disclaimer, Parts());
+}
+
+bool MainWindow::MakeVisible() {
+  if (window_ == nullptr || closed_) return false;
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
-  webView_->SetUserAgent(kUserAgent);
-  ListingFailure([this] { ListFolder(*session_, HomeFolder()); });
   return true;
+}
+
+WindowParts MainWindow::Parts() {
+  return {*session_, *webView_, options_.messageBox != nullptr ? *options_.messageBox : ownMessageBox_,
+          revealState_};
+}
+
+void MainWindow::Run(UserAction action) {
+  if (closed_ || session_ == nullptr) return;
+  RunUserAction(action, Parts());
 }
 
 LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,7 +162,7 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam), HIWORD(wParam));
+      if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -192,35 +201,18 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window_, message, wParam, lParam);
 }
 
-void MainWindow::OnCommand(int id, int /*code*/) {
-  if (closed_ || session_ == nullptr) return;
-  switch (id - kFirstButtonId) {
-    case 0:
-      ListingFailure([this] { ListParentFolder(*session_); });
-      break;
-    case 1:
-      ListingFailure([this] { ListSelectedFolder(*session_); });
-      break;
-    case 2:
-      SearchOnWeb(*controls_, *webView_);
-      break;
-    case 3:
-      RevealForDeletion(*controls_, options_.messageBox != nullptr ? *options_.messageBox : ownMessageBox_,
-                        revealState_);
-      break;
-    default:
-      break;
-  }
+void MainWindow::OnCommand(int id) {
+  const int button = id - kFirstButtonId;
+  if (button >= 0 && button < kButtonCount) Run(kButtonActions[button]);
 }
 
 void MainWindow::OnListNotification(const NMHDR& header) {
-  if (closed_ || session_ == nullptr) return;
-  // The list has left its selection as the click made it: each handler acts
-  // on the row selected now. Nothing else of the list has a handler.
+  // The list has left its selection as the click made it: each action acts
+  // on the row selected now. Nothing else of the list starts anything.
   if (header.code == NM_CLICK) {
-    SearchOnWeb(*controls_, *webView_);
+    Run(kListLeftClickAction);
   } else if (header.code == NM_RCLICK) {
-    RevealSelectedFolder(*controls_);
+    Run(kListRightClickAction);
   }
 }
 
@@ -231,7 +223,6 @@ void MainWindow::OnDestroy() {
   if (session_ != nullptr) session_->stopRequested = true;
   if (controls_ != nullptr) controls_->Detach();
   if (ownWebView_ != nullptr) ownWebView_->Close();
-  RemoveEventPump();
   if (options_.quitWhenDestroyed) PostQuitMessage(0);
 }
 

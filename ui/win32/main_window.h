@@ -8,10 +8,12 @@
 #include "platform/clock.h"
 #include "shell/message_box.h"
 #include "shell/reveal.h"
+#include "ui/user_actions.h"
 #include "ui/win32/row_tooltip.h"
 #include "ui/win32/web_browser.h"
 #include "ui/win32/win32_controls.h"
 #include "ui/win32/windows_api.h"
+#include "ui/window_start.h"
 
 namespace appdu::win32 {
 
@@ -25,23 +27,18 @@ struct WindowOptions {
 };
 
 // The program's one window: the report list, the four buttons, the progress
-// bar with its percent label, the web view and the status bar, each at a
-// fixed place. Every handler is one call into the core. Needs OLE
-// initialised and the common controls registered on the calling thread.
-class MainWindow {
+// bar with its percent label, the web view and the status bar, made as the
+// core's window layout and texts say. Every handler runs one user action.
+// Needs OLE initialised and the common controls registered on the calling
+// thread.
+class MainWindow : private StartingWindow {
  public:
-  // The window's outer size and its place on the screen when created.
-  static constexpr int kOuterWidth = 1100;
-  static constexpr int kOuterHeight = 447;
-  static constexpr int kLeft = 50;
-  static constexpr int kTop = 50;
-
   // Control identifiers; the buttons are kFirstButtonId + 0 (上级) to + 3 (删除).
   static constexpr int kListId = 100;
   static constexpr int kFirstButtonId = 101;
 
   explicit MainWindow(WindowOptions options = {});
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -49,10 +46,11 @@ class MainWindow {
   // refuses the window.
   bool Create();
 
-  // The window's first steps: the disclaimer from `disclaimer`; when it is
-  // accepted, shows the window, gives the web view its user agent and lists
-  // the home folder, returning when that listing ends (or the window was
-  // closed meanwhile). False, with the window never shown, when refused.
+  // The window's first steps (StartWindow): the disclaimer from
+  // `disclaimer`; when it is accepted, shows the window, gives the web view
+  // its user agent and lists the home folder, returning when that listing
+  // ends (or the window was closed meanwhile). False, with the window never
+  // shown, when refused.
   bool Initialize(MessageBox& disclaimer);
 
   // True once the window has been destroyed; nothing writes to it any more.
@@ -75,9 +73,16 @@ class MainWindow {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  void OnCommand(int id, int code);
+  void OnCommand(int id);
   void OnListNotification(const NMHDR& header);
   void OnDestroy();
+  // Runs what the user started, unless the window has been closed.
+  void Run(UserAction action);
+  WindowParts Parts();
+  bool MakeVisible() override;
+  // A window shows no messages of its own: an unfinished listing leaves the
+  // list empty.
+  void ListingEnded(const std::string&) override {}
 
   WindowOptions options_;
   HWND window_ = nullptr;

@@ -68,22 +68,12 @@ Text Win32ListingControls::CellText(int row, int column) const {
   }
 }
 
-void Win32ListingControls::SetProgressMaximum(std::int32_t maximum) {
-  progressMaximum_ = ClampProgressValue(maximum);
-  ShowProgress();
-}
-
-void Win32ListingControls::SetProgressPosition(std::int32_t position) {
-  progressPosition_ = ClampProgressValue(position);
-  ShowProgress();
-}
-
 void Win32ListingControls::ShowProgress() {
   if (progressBar_ == nullptr) return;
   // The bar draws the stored position within 0..maximum; an empty range is
   // drawn as an empty bar.
-  const int maximum = std::max(progressMaximum_, 1);
-  const int position = progressMaximum_ == 0 ? 0 : std::min(progressPosition_, progressMaximum_);
+  const int maximum = std::max(ProgressMaximum(), 1);
+  const int position = ProgressMaximum() == 0 ? 0 : std::min(ProgressPosition(), ProgressMaximum());
   SendMessageA(progressBar_, PBM_SETRANGE32, 0, maximum);
   SendMessageA(progressBar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
   RedrawProgress();

@@ -10,8 +10,6 @@ namespace appdu::win32 {
 
 // The listing's controls bound to the window's common controls, through the
 // A messages: every text goes in and comes out as its code page 936 bytes.
-// The progress values are kept here as stored (clamped), because the bar
-// itself holds its position within its range.
 class Win32ListingControls final : public ListingControls {
  public:
   Win32ListingControls(HWND list, HWND progressBar, HWND percentLabel, HWND statusBar);
@@ -27,11 +25,6 @@ class Win32ListingControls final : public ListingControls {
   int SelectedRow() const override;
   Text CellText(int row, int column) const override;
 
-  void SetProgressMaximum(std::int32_t maximum) override;
-  void SetProgressPosition(std::int32_t position) override;
-  std::int32_t ProgressMaximum() const override { return progressMaximum_; }
-  std::int32_t ProgressPosition() const override { return progressPosition_; }
-
   void SetPercentText(const Text& text) override;
   void SetStatusText(int pane, const Text& text) override;
 
@@ -40,7 +33,9 @@ class Win32ListingControls final : public ListingControls {
   Text StatusText(int pane) const;
 
  private:
-  void ShowProgress();
+  // The bar holds its position within its range; the stored values are
+  // kept by ListingControls.
+  void ShowProgress() override;
   // Repaints the bar, then the label over it, at once.
   void RedrawProgress();
 
@@ -48,8 +43,6 @@ class Win32ListingControls final : public ListingControls {
   HWND progressBar_;
   HWND percentLabel_;
   HWND statusBar_;
-  std::int32_t progressMaximum_ = 100;
-  std::int32_t progressPosition_ = 0;
 };
 
 // A task-modal MessageBoxA with no owner window; Esc and the close button

@@ -17,7 +17,6 @@
 #include "lookup/search_query.h"
 #include "support/front_end_fakes.h"
 #include "ui/win32/main_window.h"
-#include "ui/win32/ui_texts.h"
 #include "win32_temp_tree.h"
 
 namespace appdu::win32 {
@@ -136,6 +135,26 @@ class RefusingMessageBox : public MessageBox {
   }
   int shown = 0;
 };
+
+// The window's fixed texts as the controls must hold them: code page 936
+// bytes, written out here so that the texts' conversion is checked too.
+// 应用数据文件夹大小
+constexpr char kWindowTitle[] = "\xD3\xA6\xD3\xC3\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xBC\xD0\xB4\xF3\xD0\xA1";
+// 索引, 路径, 修改时间, 大小
+constexpr const char* kColumnHeaders[] = {"\xCB\xF7\xD2\xFD", "\xC2\xB7\xBE\xB6",
+                                          "\xD0\xDE\xB8\xC4\xCA\xB1\xBC\xE4", "\xB4\xF3\xD0\xA1"};
+// 上级, 下级, 搜索, 删除
+constexpr const char* kButtonCaptions[] = {"\xC9\xCF\xBC\xB6", "\xCF\xC2\xBC\xB6", "\xCB\xD1\xCB\xF7",
+                                           "\xC9\xBE\xB3\xFD"};
+// 提示, in status-bar pane 1 for the whole run
+constexpr char kHintPaneText[] = "\xCC\xE1\xCA\xBE";
+// 使用本软件存在风险，所造成的任何损失，作者不承担任何责任。
+constexpr char kDisclaimerText[] =
+    "\xCA\xB9\xD3\xC3\xB1\xBE\xC8\xED\xBC\xFE\xB4\xE6\xD4\xDA\xB7\xE7\xCF\xD5\xA3\xAC\xCB\xF9\xD4\xEC\xB3\xC9"
+    "\xB5\xC4\xC8\xCE\xBA\xCE\xCB\xF0\xCA\xA7\xA3\xAC\xD7\xF7\xD5\xDF\xB2\xBB\xB3\xD0\xB5\xA3\xC8\xCE\xBA\xCE"
+    "\xD4\xF0\xC8\xCE\xA1\xA3";
+// 免责声明:
+constexpr char kDisclaimerTitle[] = "\xC3\xE2\xD4\xF0\xC9\xF9\xC3\xF7:";
 
 Text Gbk(const char* bytes) { return bytes; }
 
