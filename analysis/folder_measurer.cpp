@@ -70,7 +70,7 @@ FolderMeasurer::FolderMeasurer(unsigned threads, std::function<bool()> stillWant
 }
 
 void FolderMeasurer::ReviewAllowance(SharedWalk* walk) {
-  if (!allowance_.Review()) return;
+  if (!allowance_.Review(done_ + (walk != nullptr ? walk->FinishedItems() : 0))) return;
   const unsigned helpers = allowance_.Allowed() - 1;
   if (walk != nullptr) walk->AllowHelpers(helpers);
   {
@@ -152,6 +152,7 @@ void FolderMeasurer::Serve(unsigned helper) {
 
 std::optional<Measurement> FolderMeasurer::Finish(EntryRead& read, const std::function<bool()>& afterEach) {
   if (read.tree) return MeasureTree(read, afterEach);
+  done_ += read.files;
   if (!ReportFiles(read.files, afterEach)) return std::nullopt;
   return read.figures;
 }
@@ -271,6 +272,7 @@ bool FolderMeasurer::MeasureEntries(const OpenedFolder& parent, std::size_t coun
       figures = Finish(handed.read, afterEach);
     }
     if (!figures || !measured(index, *figures)) return false;
+    ++done_;
   }
   return true;
 }
@@ -340,6 +342,7 @@ std::optional<Measurement> FolderMeasurer::MeasureTree(EntryRead& read,
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return helpersInWalk_ == 0; });
   }
+  done_ += walk.FinishedItems();
   walk.RethrowFailure();
   mostHandlesHeld_ = walk.MostHandlesHeld();
   if (!wanted) return std::nullopt;

@@ -127,6 +127,7 @@ class FolderMeasurer {
 
   const std::function<bool()> stillWanted_;
   ThreadAllowance allowance_;
+  std::uint64_t done_ = 0;       // files and folders finished, for the allowance's pace
   unsigned helpersAllowed_ = 0;  // under the lock: for the entries ahead
   std::size_t handleBudget_ = 0;
   std::size_t mostHandlesHeld_ = 0;

@@ -17,34 +17,55 @@ namespace {
 
 using platform::NativePath;
 
-TEST(ThreadAllowance, MoreThreadsWhileTheyWaitOnePerCoreWhileTheyRun) {
-  // Two cores, at most sixteen threads; each step is one period's processor
-  // time in cores' worth, and the threads allowed after it.
+TEST(ThreadAllowance, MoreThreadsWhileTheyWaitAndPayOnePerCoreWhileTheyRun) {
+  // Two cores, at most sixteen threads; each step is one period of 20 ms:
+  // the processor time used in cores' worth, the files and folders finished,
+  // and the threads allowed after it.
   const struct {
     double running;
+    std::uint64_t done;
     unsigned allowed;
   } steps[] = {
-      {1.9, 2},                         // warm: the cores are busy, one thread per core
-      {0.5, 2},                         // one period of waiting is as likely other programs' load
-      {1.7, 2},                         // neither busy nor waiting: as it is
-      {0.6, 2},                         // waiting
-      {0.4, 4},                         // and waiting again: twice as many
-      {0.8, 8},                         // still waiting
-      {0.4, 16},                        // still waiting
-      {0.2, 16},                        // never more than the most
-      {1.6, 16},                        // between the two marks: as it is
-      {1.95, 8},                        // the cores are busy: back towards one per core
-      {1.95, 4}, {1.95, 2}, {1.95, 2},  // never fewer than one per core
+      {1.9, 1000, 2},                    // warm: the cores are busy, one thread per core
+      {0.5, 1000, 2},                    // one period of waiting is as likely other programs' load
+      {1.7, 1000, 2},                    // neither busy nor waiting: as it is
+      {0.6, 100, 2},                     // waiting (cold)
+      {0.4, 100, 4},                     // and waiting again: twice as many are tried
+      {0.5, 130, 4},                     // the new threads start
+      {0.6, 200, 4},                     // they paid: twice the pace
+      {0.6, 200, 4},                     // waiting
+      {0.6, 200, 8},                     // and again: tried
+      {0.6, 210, 8},   {0.6, 300, 8},    // paid
+      {0.6, 300, 8},   {0.6, 300, 16},   // tried
+      {0.6, 300, 16},  {0.6, 310, 8},    // did not pay: taken back
+      {0.4, 300, 8},                     // and not tried again for a while
+      {0.4, 300, 8},   {1.95, 2000, 4},  // the cores are busy: back towards one per core
+      {1.95, 2000, 2}, {1.95, 2000, 2},  // never fewer than one per core
   };
   ThreadAllowance allowance(2, 16);
   EXPECT_EQ(allowance.Allowed(), 2u);
+  int period = 0;
   for (const auto& step : steps) {
-    allowance.Decide(static_cast<std::int64_t>(step.running * 20000), 20000);
-    EXPECT_EQ(allowance.Allowed(), step.allowed) << step.running;
+    allowance.Decide(static_cast<std::int64_t>(step.running * 20000), 20000, step.done);
+    EXPECT_EQ(allowance.Allowed(), step.allowed) << "period " << period;
+    ++period;
   }
+
+  // Where more threads never pay (reads serialized below the walk), growth
+  // is tried less and less often.
+  ThreadAllowance serialized(2, 16);
+  int tries = 0;
+  for (int i = 0; i < 400; ++i) {
+    const unsigned before = serialized.Allowed();
+    serialized.Decide(10000, 20000, 100);
+    if (serialized.Allowed() > before) ++tries;
+  }
+  EXPECT_GE(tries, 2);
+  EXPECT_LE(tries, 6);
+
   ThreadAllowance one(4, 1);
-  one.Decide(0, 20000);
-  one.Decide(0, 20000);
+  one.Decide(0, 20000, 0);
+  one.Decide(0, 20000, 0);
   EXPECT_EQ(one.Allowed(), 1u);
 }
 
