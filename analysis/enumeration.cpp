@@ -74,14 +74,14 @@ class FileListVisitor final : public OrderedTreeVisitor {
 }  // namespace
 
 Text FolderWithSeparator(const Text& folder) {
-  if (!folder.empty() && folder.back() == kPathSeparator) return folder;
+  if (EndsWithSeparator(folder)) return folder;
   return folder + kPathSeparator;
 }
 
 Text FindEntry(const Text& searchPath, EntryFilter filter, SearchHandle& handle) {
   if (!searchPath.empty()) {
     handle = SearchHandle{};
-    const std::size_t separator = searchPath.rfind(kPathSeparator);
+    const std::size_t separator = LastSeparator(searchPath);
     const Text folder = separator == Text::npos ? Text() : searchPath.substr(0, separator + 1);
     if (!platform::ReadDirectory(NativeFromText(folder), handle.entries)) return {};
     handle.pattern = separator == Text::npos ? searchPath : searchPath.substr(separator + 1);
