@@ -95,7 +95,7 @@ bool MatchInForm(std::string_view pattern, std::string_view name, Form form) {
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern.empty() || name.empty()) return false;
   if (pattern == "*" || pattern == "*.*") return true;
-  if constexpr (platform::kNamesIgnoreCase) return MatchInForm(pattern, name, UnitsForComparing);
+  if (platform::kNamesIgnoreCase) return MatchInForm(pattern, name, UnitsForComparing);
   return MatchInForm(pattern, name, Characters);
 }
 
