@@ -45,12 +45,18 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPPDU_THRE
 cmake --build build-tsan --target tsan_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan --output-on-failure -j2)
 
-# The Windows programs and tests, cross-built for 64 and 32 bits. The tests
-# run under wine64 (x86_64 only: 32-bit programs cannot run on this machine's
-# Wine, so the i686 build is compiled and linked, not run).
+# The Windows programs and tests, cross-built for 64 and 32 bits; each
+# architecture's whole suite runs under Wine (wine64, and wine for i686), in
+# a prefix of its own. Their reports of the same tree of awkward names must
+# be the same bytes.
 scripts/build-windows.sh x86_64
 scripts/build-windows.sh i686
-scripts/test-windows.sh
+scripts/test-windows.sh x86_64
+scripts/test-windows.sh i686
+if ! cmp build-windows-x86_64/tests/analysis/report_names.json build-windows-i686/tests/analysis/report_names.json; then
+  echo "test.sh: the x86_64 and i686 reports of the same tree differ" >&2
+  exit 1
+fi
 
 # --- CI only (root, CI=true): the package installed, and ./run.sh as an ordinary user ---
 if [ "$(id -u)" -eq 0 ] && [ "${CI:-}" = true ]; then

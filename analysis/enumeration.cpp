@@ -14,7 +14,7 @@ using platform::kPathSeparator;
 }  // namespace
 
 Text FolderWithSeparator(const Text& folder) {
-  if (!folder.empty() && folder.back() == kPathSeparator) return folder;
+  if (EndsWithSeparator(folder)) return folder;
   return folder + kPathSeparator;
 }
 

@@ -15,7 +15,7 @@ namespace {
 // The part of a path up to and including its last separator; empty when it
 // has none.
 std::string_view ParentPart(std::string_view path) {
-  const std::size_t separator = path.rfind(platform::kPathSeparator);
+  const std::size_t separator = LastSeparator(path);
   return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator + 1);
 }
 

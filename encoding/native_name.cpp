@@ -145,6 +145,12 @@ std::string NativeNameFromText(std::string_view text) {
       ++i;
       continue;
     }
+    if (!IsLeadByte(text[i])) {
+      // A one-byte character above 0x7F (Windows: the euro sign at 0x80).
+      for (const char16_t unit : platform::Utf16FromCodePage936(text.substr(i, 1))) AppendUtf8(native, unit);
+      ++i;
+      continue;
+    }
     if (i + 1 >= text.size()) {  // a lead byte with nothing after it
       AppendUtf8(native, kReplacement);
       ++i;

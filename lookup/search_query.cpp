@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "encoding/native_name.h"
-#include "platform/path_separator.h"
 
 namespace appdu {
 
@@ -19,18 +18,10 @@ namespace {
 // fit (terminator included) gives no title.
 constexpr std::size_t kTitleBufferSize = 256;
 
-// Where the last component of `path` starts: after its last separator,
-// scanning character by character.
+// Where the last component of `path` starts: after its last separator.
 std::size_t LastComponentStart(const Text& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte(path[i])) {
-      ++i;
-    } else if (path[i] == platform::kPathSeparator) {
-      start = i + 1;
-    }
-  }
-  return start;
+  const std::size_t separator = LastSeparator(path);
+  return separator == Text::npos ? 0 : separator + 1;
 }
 
 // The name as the file manager shows it: the last component; this system
@@ -54,17 +45,12 @@ std::optional<Text> DisplayedName(const Text& path) {
 // Where the extension of the last component starts: its last "." unless a
 // space or a separator follows it; the path's end when there is none.
 std::size_t ExtensionStart(const Text& path) {
-  std::size_t dot = Text::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte(path[i])) {
-      ++i;
-    } else if (path[i] == platform::kPathSeparator || path[i] == ' ') {
-      dot = Text::npos;
-    } else if (path[i] == '.') {
-      dot = i;
-    }
-  }
-  return dot == Text::npos ? path.size() : dot;
+  const std::size_t start = LastComponentStart(path);
+  const std::string_view name = std::string_view(path).substr(start);
+  const std::size_t dot = LastCharacter(name, '.');
+  if (dot == Text::npos) return path.size();
+  const std::size_t space = LastCharacter(name, ' ');
+  return space != Text::npos && space > dot ? path.size() : start + dot;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "encoding/native_name.h"
 #include "navigation/navigation.h"
 #include "platform/environment.h"
-#include "platform/path_separator.h"
 
 namespace appdu {
 namespace {
@@ -92,14 +91,7 @@ Text CommandInterpreterFolder() {
   if (!interpreter) interpreter = EnvironmentText("SHELL");
 #endif
   if (!interpreter) return {};
-  std::size_t last = Text::npos;
-  for (std::size_t i = 0; i < interpreter->size(); ++i) {
-    if (IsLeadByte((*interpreter)[i])) {
-      ++i;
-    } else if ((*interpreter)[i] == platform::kPathSeparator) {
-      last = i;
-    }
-  }
+  const std::size_t last = LastSeparator(*interpreter);
   return last == Text::npos ? Text() : interpreter->substr(0, last);
 }
 

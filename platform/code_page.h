@@ -15,6 +15,19 @@ namespace appdu::platform {
 inline constexpr std::int32_t kCodePage936 = 936;
 inline constexpr std::int32_t kCodePageUtf8 = 65001;
 
+// Whether a byte starts a double-byte character of a code page 936 text.
+// Windows' table: 0x81..0xFE; 0x80 (the euro sign) and 0xFF are one-byte
+// characters there, and a separator may follow them. Elsewhere every byte
+// from 0x80 up: texts made from the OS's names never hold a one-byte
+// character above 0x7F there (the name mapping escapes them).
+inline constexpr bool IsCodePage936LeadByte(unsigned char byte) {
+#ifdef _WIN32
+  return byte >= 0x81 && byte <= 0xFE;
+#else
+  return byte >= 0x80;
+#endif
+}
+
 // The UTF-16 units of code page 936 bytes, by Windows' table (0x80 is the
 // euro sign, 0xFF is U+F8F5). A zero byte is converted like any other.
 // Never fails: a lead byte (0x81..0xFE) that is not followed by a trail byte

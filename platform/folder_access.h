@@ -26,8 +26,10 @@ namespace appdu::platform {
 using FolderHandle = std::intptr_t;
 inline constexpr FolderHandle kNoFolder = -1;
 
-// Which folder a handle is: (device, inode) on POSIX, (volume serial number,
-// file ID) on Windows. Two handles with equal identities are the same folder.
+// Which folder a handle is: (device, inode) on POSIX; on Windows the file ID
+// alone (volume 0), which is unique within a walk: mount points are reparse
+// points, which no walk enters. Two handles with equal identities are the
+// same folder.
 struct FolderIdentity {
   std::uint64_t volume = 0;
   std::uint64_t fileLow = 0;

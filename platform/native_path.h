@@ -15,6 +15,14 @@
 
 namespace appdu::platform {
 
+// Whether native names are WTF-8, UTF-16 names whose unpaired surrogates are
+// written as their three bytes (Windows), rather than arbitrary bytes.
+#ifdef _WIN32
+inline constexpr bool kNativeNamesAreWtf8 = true;
+#else
+inline constexpr bool kNativeNamesAreWtf8 = false;
+#endif
+
 class NativePath {
  public:
   NativePath() = default;

@@ -44,9 +44,10 @@ for program in "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-repor
   fi
 done
 
-# The release archive: both programs, a short read-me in Chinese (code
-# page 936, Windows line ends) and the licences (appdu's, and those of what
-# the programs are linked with), in dist/appdu-VERSION-windows-ARCH.zip.
+# The release archive: both programs, a short read-me in Chinese (UTF-8
+# with a byte-order mark, so that Notepad reads it as UTF-8 whatever the
+# system's code page; Windows line ends) and the licences (appdu's, and those
+# of what the programs are linked with), in dist/appdu-VERSION-windows-ARCH.zip.
 version=$(sed -n 's/^project(appdu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=appdu-$version-windows-$arch
 stage=$build_dir/dist/$name
@@ -55,8 +56,10 @@ mkdir -p "$stage" dist
 cp "$build_dir/ui/win32/appdu.exe" "$build_dir/ui/report/appdu-report.exe" "$stage/"
 # Without the debugging information the build keeps.
 "$arch-w64-mingw32-strip" "$stage/appdu.exe" "$stage/appdu-report.exe"
-sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e 's/$/\r/' ui/win32/readme-zh.txt |
-  iconv -f UTF-8 -t CP936 >"$stage/readme-zh.txt"
+{
+  printf '\xEF\xBB\xBF'
+  sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e 's/$/\r/' ui/win32/readme-zh.txt
+} >"$stage/readme-zh.txt"
 sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed -e 's/$/\r/' data/copyright >"$stage/copyright.txt"
 rm -f "dist/$name.zip"

@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Runs the tests of the x86_64 Windows build (scripts/build-windows.sh x86_64)
-# under wine64, through ctest, in a Wine prefix of their own that is made
-# afresh each time:  scripts/test-windows.sh [ctest arguments]
+# Runs the tests of a Windows build (scripts/build-windows.sh ARCH) through
+# ctest, x86_64's under wine64 and i686's under wine (Debian's wine32:i386),
+# in a Wine prefix of their own that is made afresh each time:
+#   scripts/test-windows.sh [x86_64|i686] [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=$PWD/build-windows-x86_64
+arch=x86_64
+case "${1:-}" in
+  x86_64 | i686)
+    arch=$1
+    shift
+    ;;
+esac
+build_dir=$PWD/build-windows-$arch
 wine_dir=/usr/lib/wine
+if [ "$arch" = i686 ]; then
+  wine=/usr/bin/wine
+  if [ "$(dpkg-query -W -f '${Status}' wine32:i386 2>/dev/null)" != 'install ok installed' ]; then
+    echo "test-windows.sh: 32-bit programs need wine32:i386 (scripts/install-deps.sh installs it)" >&2
+    exit 2
+  fi
+else
+  wine=$wine_dir/wine64
+fi
 if [ ! -f "$build_dir/CTestTestfile.cmake" ]; then
-  echo "test-windows.sh: build first: scripts/build-windows.sh x86_64" >&2
+  echo "test-windows.sh: build first: scripts/build-windows.sh $arch" >&2
   exit 2
 fi
 
@@ -42,7 +59,7 @@ stop_server() {
 trap stop_server EXIT
 
 rm -rf "$WINEPREFIX"
-"$wine_dir/wine64" wineboot -i </dev/null >"$build_dir/wineboot.log" 2>&1
+"$wine" wineboot -i </dev/null >"$build_dir/wineboot.log" 2>&1
 # The session that booted the prefix cannot start some COM servers (the
 # shell's folder view); the tests get a fresh one.
 "$wine_dir/wineserver" -k </dev/null >/dev/null 2>&1 || true
@@ -51,7 +68,7 @@ rm -rf "$WINEPREFIX"
 # once, all away from ctest's output pipes: a service holding such a pipe
 # makes every test wait seconds for it, or ctest wait for ever.
 "$wine_dir/wineserver" -p </dev/null >/dev/null 2>&1
-"$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build_dir"
 # Now and then Wine fails to start a program at all (no output, exit code 1,
@@ -67,5 +84,5 @@ ctest --output-on-failure -j2 --repeat until-pass:2 -LE window "$@"
 "$wine_dir/wineserver" -w </dev/null >/dev/null 2>&1 || true
 export DISPLAY=$window_display
 "$wine_dir/wineserver" -p </dev/null >/dev/null 2>&1
-"$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 ctest --output-on-failure -j2 --repeat until-pass:2 -L window "$@"

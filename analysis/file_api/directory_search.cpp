@@ -2,6 +2,7 @@
 
 #include "analysis/file_api/wildcard.h"
 #include "encoding/native_name.h"
+#include "encoding/text.h"
 #include "platform/path_separator.h"
 
 namespace appdu {
@@ -16,7 +17,7 @@ bool Accepts(EntryFilter filter, const platform::DirectoryEntry& entry) {
 Text FindEntry(const Text& searchPath, EntryFilter filter, SearchHandle& handle) {
   if (!searchPath.empty()) {
     handle = SearchHandle{};
-    const std::size_t separator = searchPath.rfind(platform::kPathSeparator);
+    const std::size_t separator = LastSeparator(searchPath);
     const Text folder = separator == Text::npos ? Text() : searchPath.substr(0, separator + 1);
     if (!platform::ReadDirectory(NativeFromText(folder), handle.entries)) return {};
     handle.pattern = separator == Text::npos ? searchPath : searchPath.substr(separator + 1);

@@ -8,7 +8,10 @@ namespace appdu {
 
 // Windows wildcard matching over code page 936 texts: "*" matches any run of
 // characters, "?" exactly one (a double-byte character counts as one), and
-// "*.*" matches every name, names without a dot included. Case-sensitive.
+// "*.*" matches every name, names without a dot included. Letters compare as
+// the OS's directory search compares them: without regard to case on
+// Windows (unit by unit of the names' UTF-16 form, as the system does),
+// exactly elsewhere.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // Splits "|"-separated patterns: the text before each "|" is a piece, empty

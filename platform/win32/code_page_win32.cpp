@@ -9,7 +9,6 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
 
-bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 // Appends the units of a run of well-formed code page 936 characters: the OS
@@ -36,7 +35,7 @@ std::u16string Utf16FromCodePage936(std::string_view bytes) {
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (!IsLeadByte(static_cast<unsigned char>(bytes[i]))) {
+    if (!IsCodePage936LeadByte(static_cast<unsigned char>(bytes[i]))) {
       ++i;
     } else if (i + 1 < bytes.size() && IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
       i += 2;

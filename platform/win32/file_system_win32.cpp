@@ -17,7 +17,11 @@ bool EntryData(const NativePath& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   std::optional<std::wstring> extended = win32::ExtendedPath(path.bytes());
   if (!extended) return false;
   if (GetFileAttributesExW(extended->c_str(), GetFileExInfoStandard, &data)) return true;
-  if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+  // An entry that cannot be opened (held without sharing, access denied)
+  // is still in its folder's listing.
+  if (const DWORD error = GetLastError(); error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
+    return false;
+  }
   WIN32_FIND_DATAW found;
   HANDLE search =
       FindFirstFileExW(extended->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -111,9 +115,11 @@ PathCheck CheckPath(const NativePath& path) {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (IsMissing(error)) return check;
-    // A file held open without sharing (a page file) is still a file.
+    // What cannot be opened but is in its folder's listing (a file held open
+    // without sharing, a folder the user may not open) is still a file or a
+    // folder; such a folder lists as empty, as on POSIX.
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (error == ERROR_SHARING_VIOLATION && EntryData(path, data)) {
+    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) && EntryData(path, data)) {
       check.kind =
           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File;
       if (check.kind == PathKind::Folder) check.problem = ErrorText(error);

@@ -34,6 +34,8 @@ using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTR
                                               PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 using NtQueryFullAttributesFileFunction = NTSTATUS(NTAPI*)(POBJECT_ATTRIBUTES,
                                                            PFILE_NETWORK_OPEN_INFORMATION);
+using NtQueryInformationFileFunction = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                                        FILE_INFORMATION_CLASS);
 using NtQueryDirectoryFileFunction = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
                                                       PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS,
                                                       BOOLEAN, PUNICODE_STRING, BOOLEAN);
@@ -42,10 +44,29 @@ constexpr auto kIdFullDirectoryClass = static_cast<FILE_INFORMATION_CLASS>(FileI
 constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
 
+// An open file's ID, times, sizes and attributes in one query (Windows 10
+// 1709 and later; ntifs.h's FILE_STAT_INFORMATION, which mingw-w64 lacks).
+constexpr auto kStatInformationClass = static_cast<FILE_INFORMATION_CLASS>(68);
+struct StatInformation {
+  LARGE_INTEGER fileId;
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  LARGE_INTEGER allocationSize;
+  LARGE_INTEGER endOfFile;
+  ULONG fileAttributes;
+  ULONG reparseTag;
+  ULONG numberOfLinks;
+  ACCESS_MASK effectiveAccess;
+};
+constexpr auto kInternalInformationClass = static_cast<FILE_INFORMATION_CLASS>(6);  // the 64-bit file ID
+
 struct NtFunctions {
   NtCreateFileFunction createFile = nullptr;
   NtQueryFullAttributesFileFunction queryFullAttributes = nullptr;
   NtQueryDirectoryFileFunction queryDirectory = nullptr;
+  NtQueryInformationFileFunction queryInformation = nullptr;
 };
 
 const NtFunctions& Nt() {
@@ -59,6 +80,8 @@ const NtFunctions& Nt() {
         reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryFullAttributesFile")));
     found.queryDirectory = reinterpret_cast<NtQueryDirectoryFileFunction>(
         reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryDirectoryFile")));
+    found.queryInformation = reinterpret_cast<NtQueryInformationFileFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryInformationFile")));
     return found;
   }();
   return functions;
@@ -301,30 +324,30 @@ void CloseFolder(FolderHandle folder) {
 }
 
 std::optional<FolderStatus> StatFolder(FolderHandle folder) {
-  if (folder == kNoFolder) return std::nullopt;
+  if (folder == kNoFolder || Nt().queryInformation == nullptr) return std::nullopt;
+  // Only what the handle itself knows, no volume query: asking for the
+  // volume's serial (FileIdInfo, GetFileInformationByHandle) makes Wine
+  // rebuild the folder's whole path, which made every level of a deep tree
+  // cost more than the one above it. The file ID alone identifies a folder
+  // within a walk: a walk never leaves its volume, since mount points are
+  // reparse points, which it does not enter.
   FolderStatus status;
-  // The whole file ID (128 bits on ReFS) and the 64-bit volume serial, and
-  // the times: two small queries, cheaper than the all-in-one one, which
-  // also looks up the volume's name and the file's.
-  FILE_ID_INFO id{};
-  FILE_BASIC_INFO basic{};
-  if (GetFileInformationByHandleEx(AsHandle(folder), FileIdInfo, &id, sizeof id) &&
-      GetFileInformationByHandleEx(AsHandle(folder), FileBasicInfo, &basic, sizeof basic)) {
-    static_assert(sizeof id.FileId.Identifier == 2 * sizeof(std::uint64_t));
-    std::memcpy(&status.identity.fileLow, id.FileId.Identifier, sizeof(std::uint64_t));
-    std::memcpy(&status.identity.fileHigh, id.FileId.Identifier + sizeof(std::uint64_t),
-                sizeof(std::uint64_t));
-    status.identity.volume = id.VolumeSerialNumber;
-    status.lastWrite = win32::SecondsFromFileTime(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart));
+  IO_STATUS_BLOCK io;
+  StatInformation stat{};
+  if (Nt().queryInformation(AsHandle(folder), &io, &stat, sizeof stat, kStatInformationClass) >= 0) {
+    status.identity.fileLow = static_cast<std::uint64_t>(stat.fileId.QuadPart);
+    status.lastWrite = win32::SecondsFromFileTime(static_cast<std::uint64_t>(stat.lastWriteTime.QuadPart));
     return status;
   }
-  // Systems before Windows 8 know only 64-bit IDs.
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(AsHandle(folder), &info)) return std::nullopt;
-  status.identity.volume = info.dwVolumeSerialNumber;
-  status.identity.fileLow = win32::JoinHalves(info.nFileIndexHigh, info.nFileIndexLow);
-  status.lastWrite = win32::SecondsFromFileTime(
-      win32::JoinHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  // Before Windows 10 1709, and under Wine: the ID and the times apart.
+  LARGE_INTEGER fileId{};
+  FILE_BASIC_INFO basic{};
+  if (Nt().queryInformation(AsHandle(folder), &io, &fileId, sizeof fileId, kInternalInformationClass) < 0 ||
+      !GetFileInformationByHandleEx(AsHandle(folder), FileBasicInfo, &basic, sizeof basic)) {
+    return std::nullopt;
+  }
+  status.identity.fileLow = static_cast<std::uint64_t>(fileId.QuadPart);
+  status.lastWrite = win32::SecondsFromFileTime(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart));
   return status;
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "analysis/enumeration.h"
 #include "analysis/file_api/file_enumeration.h"
 #include "encoding/native_name.h"
+#include "platform/path_separator.h"
+#include "support/backslash_trail.h"
 #include "support/front_end_fakes.h"
 #include "support/temp_tree.h"
 #include "support/thread_count.h"
@@ -164,6 +167,53 @@ TEST_F(ListingTest, AFolderGoneBeforeItIsMeasuredGetsAnEmptyAgeAndNoSize) {
   EXPECT_EQ(controls.rows[1][kPathColumn], dir / "t/gone");
   EXPECT_EQ(controls.rows[1][kAgeColumn], "");
   EXPECT_EQ(controls.rows[1][kSizeColumn], "0B");
+}
+
+// Every character whose second byte is the Windows separator's (乗 81 5C...)
+// at the start, in the middle and at the end of a folder's name, beside the
+// euro sign, an emoji and a CJK name: each row keeps its own path and size.
+// 乗x and 乗 side by side: a split at 乗's second byte gave 乗x's figures to 乗.
+TEST_F(ListingTest, NamesWithABackslashSecondByteKeepTheirOwnRowsAndSizes) {
+  std::map<Text, std::int64_t> expected;  // name -> size
+  std::int64_t size = 1;
+  for (const Text& c : testing::CharactersWithBackslashTrail()) {
+    for (const Text& name : {c + "x", "a" + c + "b", "x" + c, c}) expected[name] = size++;
+  }
+  for (const char* native : {"\xE2\x82\xAC", "x\xE2\x82\xAC", "\xF0\x9F\x93\xA6", "\xE5\x8C\x85"}) {
+    expected[TextFromNativeName(native)] = size++;
+  }
+  for (const auto& [name, bytes] : expected) {
+    dir.MakeFile("names/" + NativeNameFromText(name) + "/f", static_cast<std::uint64_t>(bytes));
+  }
+  const Text folder = TextFromNative(platform::NativePath(dir / "names"));
+  std::map<Text, std::int64_t> listed;
+  session.rowWritten = [&](int, const FolderEntry& entry, std::optional<platform::TimeValue> modified) {
+    EXPECT_TRUE(modified.has_value()) << DisplayUtf8FromText(entry.path);
+    listed[entry.path] = entry.size;
+  };
+  ListFolder(session, folder);
+  std::map<Text, std::int64_t> expectedRows;
+  for (const auto& [name, bytes] : expected) expectedRows[folder + platform::kPathSeparator + name] = bytes;
+  EXPECT_EQ(listed, expectedRows);
+}
+
+// A folder whose own name ends in such a character: its rows get their
+// separator, and the folder and its parent are found again from them.
+TEST_F(ListingTest, AFolderNamedWithABackslashSecondByteListsItsSubfolders) {
+  const Text x = "x\x81\x5C";  // x乗
+  dir.MakeFile("t/" + NativeNameFromText(x) + "/inner/f", 42);
+  dir.MakeFile("t/" + NativeNameFromText(x) + "/\xE4\xB9\x97/f", 7);  // 乗 (UTF-8)
+  const Text folder = TextFromNative(platform::NativePath(dir / "t")) + platform::kPathSeparator + x;
+  ListFolder(session, folder);
+  ASSERT_EQ(controls.rows.size(), 2u);
+  EXPECT_EQ(controls.rows[0][kPathColumn], folder + platform::kPathSeparator + "inner");
+  EXPECT_EQ(controls.rows[0][kSizeColumn], "42B");
+  EXPECT_EQ(controls.rows[1][kPathColumn], folder + platform::kPathSeparator + "\x81\x5C");
+  EXPECT_EQ(controls.rows[1][kSizeColumn], "7B");
+  // The same with the separator already given.
+  ListFolder(session, folder + platform::kPathSeparator);
+  ASSERT_EQ(controls.rows.size(), 2u);
+  EXPECT_EQ(controls.rows[0][kPathColumn], folder + platform::kPathSeparator + "inner");
 }
 
 // What a link to "real" records as its own size: the target's name on POSIX,

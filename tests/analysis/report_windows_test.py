@@ -4,20 +4,25 @@ it prints: Windows paths, exact sizes, names that code page 936 lacks (given
 on the command line and found in the tree), the table's bytes, the default
 folder and the bad-argument rules.
 
-usage: report_windows_test.py WINE appdu-report.exe
+usage: report_windows_test.py WINE appdu-report.exe [NAMES_JSON]
 The caller provides the Wine prefix and session (scripts/test-windows.sh).
+NAMES_JSON, when given, receives the rows of the tree of code page 936's
+awkward names without their ages and with paths relative to the tree, so
+that the outputs of the two architectures can be compared byte for byte.
 Output goes to files, never to pipes: a Wine service started on the way may
 hold a pipe open for good.
 """
 import datetime
 import json
 import os
+import re
 import stat
 import subprocess
 import sys
 import tempfile
 
 WINE, REPORT = sys.argv[1], sys.argv[2]
+NAMES_JSON = sys.argv[3] if len(sys.argv) > 3 else None
 failures = []
 
 
@@ -87,6 +92,55 @@ def write(root, relative, size, sparse=False):
             f.write(b"x" * size)
 
 
+def backslash_trail_characters():
+    """The 118 characters of code page 936 whose second byte is 0x5C, "\\"
+    (乗, 運, 誠...). Python's GBK codec agrees with Windows' table on them; it
+    leaves out the user-defined area, which the unit tests cover."""
+    found = []
+    for lead in range(0x81, 0xFF):
+        try:
+            character = bytes([lead, 0x5C]).decode("gbk")
+        except UnicodeDecodeError:
+            continue
+        if len(character) == 1 and character.encode("gbk") == bytes([lead, 0x5C]):
+            found.append(character)
+    check(len(found) == 118, f"{len(found)} characters end in 0x5C")
+    return found
+
+
+def check_awkward_names(root, scratch):
+    """Every character ending in the separator's byte at the start, middle
+    and end of a name, the euro sign, an emoji and a CJK name: each row has
+    its own exact path and size, as one JSON line."""
+    tree = os.path.join(root, "names")
+    expected = {}
+    size = 1
+    for c in backslash_trail_characters():
+        for name in (c + "x", "a" + c + "b", "x" + c, c):
+            expected[name] = size
+            size += 1
+    for name in ("€", "x€", "📦包管理器", "路径"):
+        expected[name] = size
+        size += 1
+    for name, bytes_ in expected.items():
+        write(tree, os.path.join(name, "f"), bytes_)
+    code, out, err = run(["--json", windows_path(tree)], scratch)
+    check(code == 0, f"names tree exit code {code}: {err!r}")
+    rows = [json.loads(line) for line in out.decode().splitlines()]
+    prefix = windows_path(tree) + "\\"
+    listed = {row["path"][len(prefix):]: row["size"] for row in rows if row["path"].startswith(prefix)}
+    check(len(rows) == len(expected) and listed == expected,
+          f"names tree: {len(rows)} rows for {len(expected)} names; "
+          f"differing: {sorted(set(listed.items()) ^ set(expected.items()))[:10]}")
+    if NAMES_JSON:
+        # The lines as written, less the tree's own path and the times.
+        written_prefix = json.dumps(prefix, ensure_ascii=False)[1:-1].encode()
+        with open(NAMES_JSON, "wb") as saved:
+            for line in out.splitlines(keepends=True):
+                line = line.replace(written_prefix, b"", 1)
+                saved.write(re.sub(rb',"modified":(null|"[^"]*"),"age":"[^"]*"', b"", line))
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch, tempfile.TemporaryDirectory() as root:
         # 路径 (in code page 936), cat🐱 and सब (not in it), a 3 GiB sparse file.
@@ -134,7 +188,12 @@ def main():
         check(b"\r" not in out, "the table has no \\r")
         check(table.splitlines()[0].split() == ["索引", "路径", "修改时间", "大小", "占用空间", "最新改动"],
               f"header: {table!r}")
-        check("\\路径 " in table and "\\cat🐱 " in table, f"names in the table: {table!r}")
+        # Paths as Windows writes them: one backslash between components.
+        check(windows_path(root) + "\\路径 " in table and windows_path(root) + "\\cat🐱 " in table,
+              f"names in the table: {table!r}")
+        check("\\\\" not in table, f"doubled separators in the table: {table!r}")
+
+        check_awkward_names(root, scratch)
 
         # No argument: the profile's AppData folder, as Windows writes it.
         rows = json_rows([], scratch)

@@ -32,6 +32,9 @@ TEST(FileExtensionTest, IsTheLastDotOfTheLastComponent) {
       {"notes.txt", ".txt"},
       // "路径.txt": double-byte characters before the dot.
       {"/d/\xC2\xB7\xBE\xB6.txt", ".txt"},
+      // 乗 (81 5C) ends in the Windows separator's byte: no component starts there.
+      {"/d/a.b\x81\x5C", ".b\x81\x5C"},
+      {"/d/a.b\x81\x5C.c", ".c"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FileExtension(testing::SystemPath(c.path)), c.extension) << "path \"" << c.path << "\"";
@@ -50,6 +53,9 @@ TEST(FileTitleWithExtensionTest, IsTheLastComponentOrNothing) {
       {"/x/x.gz.tar.gz", "x.gz.tar.gz"},
       {"/home/user/.hidden", ".hidden"},
       {"/d/\xC2\xB7\xBE\xB6", "\xC2\xB7\xBE\xB6"},
+      // 乗 (81 5C) ends in the Windows separator's byte.
+      {"/d/x\x81\x5C", "x\x81\x5C"},
+      {"/d/\x81\x5Cx", "\x81\x5Cx"},
       // No name: the empty path, a trailing separator, the root.
       {"", ""},
       {"/home/user/", ""},

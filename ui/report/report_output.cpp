@@ -7,6 +7,7 @@
 #include "encoding/native_name.h"
 #include "encoding/utf8.h"
 #include "platform/clock.h"
+#include "platform/native_path.h"
 #include "ui/report/terminal_text.h"
 #include "ui/window_texts.h"
 
@@ -18,6 +19,16 @@ char32_t DecodeOne(std::string_view text, std::size_t at, std::size_t& length) {
   const std::optional<char32_t> value = DecodeUtf8(text, at, length);
   if (!value) length = 0;
   return value.value_or(0);
+}
+
+// The unpaired surrogate that WTF-8 writes as three bytes at `at` (ED A0..BF
+// 80..BF), where native names are WTF-8; 0 otherwise. JSON can say it
+// exactly as \uXXXX.
+char32_t LoneSurrogateAt(std::string_view native, std::size_t at) {
+  if (!platform::kNativeNamesAreWtf8 || at + 3 > native.size()) return 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(native[at + k]); };
+  if (byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF || (byte(2) & 0xC0) != 0x80) return 0;
+  return 0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
 
 bool IsWide(char32_t c) {
@@ -62,6 +73,12 @@ void AppendJsonString(std::string_view native, std::string& out) {
     std::size_t length = 0;
     const char32_t c = DecodeOne(native, i, length);
     if (length == 0) {
+      if (const char32_t surrogate = LoneSurrogateAt(native, i); surrogate != 0) {
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(surrogate));
+        out += escape;
+        i += 3;
+        continue;
+      }
       std::snprintf(escape, sizeof escape, "\\udc%02x", static_cast<unsigned char>(native[i]));
       out += escape;
       ++i;

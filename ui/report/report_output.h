@@ -26,9 +26,11 @@ struct ReportRow {
 // it takes one column on every terminal (a CJK terminal draws "≥" two wide).
 inline constexpr char kLowerBoundMark[] = ">=";
 
-// Appends a JSON string literal for native bytes. Bytes that are not valid
-// UTF-8 are written as "\udcXX" (the surrogate-escape convention), so a
-// reader such as Python's json + os.fsencode gets the original name back.
+// Appends a JSON string literal for native bytes. Where native names are
+// WTF-8 (Windows), an unpaired surrogate is written as itself ("\ud800"), as
+// JSON can say exactly. Other bytes that are not valid UTF-8 are written as
+// "\udcXX" (the surrogate-escape convention), so a reader such as Python's
+// json + os.fsencode gets the original name back.
 void AppendJsonString(std::string_view native, std::string& out);
 std::string JsonString(std::string_view native);
 

@@ -3,15 +3,21 @@
 #include <optional>
 
 #include "encoding/utf8.h"
+#include "platform/path_separator.h"
 
 namespace appdu {
 namespace {
 
+// Where a backslash separates paths it stays one; escapes are then written
+// between angle brackets.
+constexpr bool kBackslashSeparates = platform::kPathSeparator == '\\';
+
 void AppendByteEscape(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\x";
+  out += kBackslashSeparates ? "<x" : "\\x";
   out += kHex[byte >> 4];
   out += kHex[byte & 0x0F];
+  if (kBackslashSeparates) out += '>';
 }
 
 // The short escape of a C0 control, or nothing.
@@ -52,10 +58,12 @@ std::string TerminalSafe(std::string_view native) {
       continue;
     }
     const char32_t c = *decoded;
-    if (c == '\\') {
+    if (c == '\\' && !kBackslashSeparates) {
       out += "\\\\";
+    } else if (c == '<' && kBackslashSeparates) {
+      AppendByteEscape(out, '<');
     } else if (c < 0x20 || c == 0x7F) {
-      if (const char letter = ShortEscape(c)) {
+      if (const char letter = ShortEscape(c); letter != 0 && !kBackslashSeparates) {
         out += '\\';
         out += letter;
       } else {

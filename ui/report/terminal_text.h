@@ -12,6 +12,11 @@ namespace appdu {
 // that is not valid UTF-8 as \xHH. A literal backslash is written \\, so
 // every backslash in the result starts an escape and the bytes can be
 // recovered.
+//
+// Where the backslash is the path separator (Windows) it is never part of a
+// name and is written as it is, so paths read as Windows writes them; each
+// byte to escape is written <xHH> there instead, and "<" (which Windows
+// names cannot hold) as <x3c>, so every "<" starts an escape.
 std::string TerminalSafe(std::string_view native);
 
 }  // namespace appdu

@@ -4,6 +4,7 @@ length that the Linux icon shows, at 16, 32 and 48 pixels, as an .ico of
 32-bit images. Usage: make_icon.py OUTPUT.ico"""
 import struct
 import sys
+import zlib
 
 
 # The shapes on a 128-unit square, front to back, as the Linux icon
@@ -66,13 +67,32 @@ def image(size):
     return header + bytes(rows) + bytes(mask_row * size)
 
 
+def png_image(size):
+    """The image as a PNG, as icons hold their 256 px image: a bitmap that
+    size would be a quarter of a megabyte."""
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)  # no filter
+        for x in range(size):
+            blue, green, red, alpha = pixel(x, y, size)
+            raw += bytes((red, green, blue, alpha))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
 def main():
-    sizes = (16, 32, 48)
-    images = [image(size) for size in sizes]
+    sizes = (16, 32, 48, 256)
+    images = [image(size) if size < 256 else png_image(size) for size in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        # A width and height of 256 are written as 0.
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     with open(sys.argv[1], "wb") as f:
         f.write(out + b"".join(images))

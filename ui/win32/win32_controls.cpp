@@ -4,12 +4,24 @@
 #include <cstring>
 #include <vector>
 
+#include "encoding/native_name.h"
+
 namespace appdu::win32 {
 
 namespace {
 
 constexpr int kColumnCount = 4;
 constexpr int kPaneCount = 3;
+
+// What a text is drawn as: the real name it stands for, in UTF-16.
+std::wstring Displayed(const Text& text) {
+  const std::string utf8 = DisplayUtf8FromText(text);
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');  // never more units than bytes
+  const int written = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(written > 0 ? written : 0));
+  return wide;
+}
 
 }  // namespace
 
@@ -22,6 +34,7 @@ void Win32ListingControls::Detach() { list_ = progressBar_ = percentLabel_ = sta
 
 void Win32ListingControls::RemoveAllRows() {
   if (list_ != nullptr) SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+  texts_->cells.clear();
 }
 
 int Win32ListingControls::AppendRow() {
@@ -31,16 +44,21 @@ int Win32ListingControls::AppendRow() {
   item.iItem = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
   char empty[] = "";
   item.pszText = empty;
-  return static_cast<int>(SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  const int row = static_cast<int>(SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row >= 0 && static_cast<std::size_t>(row) <= texts_->cells.size())
+    texts_->cells.emplace(texts_->cells.begin() + row);
+  return row;
 }
 
 void Win32ListingControls::SetCellText(int row, int column, const Text& text) {
   if (list_ == nullptr || row < 0 || column < 0 || column >= kColumnCount) return;
-  Text copy = text;
-  LVITEMA item{};
+  std::wstring shown = Displayed(text);
+  LVITEMW item{};
   item.iSubItem = column;
-  item.pszText = copy.data();
-  SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  item.pszText = shown.data();
+  SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  if (static_cast<std::size_t>(row) < texts_->cells.size())
+    texts_->cells[static_cast<std::size_t>(row)][column] = text;
 }
 
 int Win32ListingControls::SelectedRow() const {
@@ -51,6 +69,10 @@ int Win32ListingControls::SelectedRow() const {
 Text Win32ListingControls::CellText(int row, int column) const {
   if (list_ == nullptr || row < 0 || column < 0 || column >= kColumnCount) return {};
   if (row >= static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0))) return {};
+  if (static_cast<std::size_t>(row) < texts_->cells.size()) {
+    if (const std::optional<Text>& written = texts_->cells[static_cast<std::size_t>(row)][column])
+      return *written;
+  }
   // The control copies at most the buffer less its terminator: grow until
   // the whole text fits. The text is measured up to its terminator, not by
   // the count the control returns, which may count characters.
@@ -104,12 +126,15 @@ void Win32ListingControls::SetStatusText(int pane, const Text& text) {
   if (statusBar_ == nullptr || pane < 0 || pane >= kPaneCount) return;
   // Panes 0 and 1 are drawn without a border; setting a text keeps that.
   const WPARAM style = pane == kFolderPane ? 0 : SBT_NOBORDERS;
-  SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(pane) | style,
-               reinterpret_cast<LPARAM>(text.c_str()));
+  const std::wstring shown = Displayed(text);
+  SendMessageW(statusBar_, SB_SETTEXTW, static_cast<WPARAM>(pane) | style,
+               reinterpret_cast<LPARAM>(shown.c_str()));
+  texts_->panes[static_cast<std::size_t>(pane)] = text;
 }
 
 Text Win32ListingControls::StatusText(int pane) const {
   if (statusBar_ == nullptr || pane < 0 || pane >= kPaneCount) return {};
+  if (const std::optional<Text>& written = texts_->panes[static_cast<std::size_t>(pane)]) return *written;
   // The length the bar reports may count characters rather than bytes (it
   // does under Wine), and a character is up to two bytes in code page 936:
   // room for twice as many, and the text ends at its terminator.

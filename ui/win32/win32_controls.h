@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "analysis/listing_controls.h"
 #include "shell/message_box.h"
@@ -8,8 +13,10 @@
 
 namespace appdu::win32 {
 
-// The listing's controls bound to the window's common controls, through the
-// A messages: every text goes in and comes out as its code page 936 bytes.
+// The listing's controls bound to the window's common controls. Every text
+// comes out as the code page 936 bytes that went in (kept here), while the
+// list and the status bar draw the real name through the W messages, so a
+// name that code page 936 lacks (an emoji) shows as it is.
 class Win32ListingControls final : public ListingControls {
  public:
   Win32ListingControls(HWND list, HWND progressBar, HWND percentLabel, HWND statusBar);
@@ -39,6 +46,13 @@ class Win32ListingControls final : public ListingControls {
   // Repaints the bar, then the label over it, at once.
   void RedrawProgress();
 
+  // The texts as written, by row and column and by pane; nothing for a cell
+  // or pane this object did not write.
+  struct Texts {
+    std::vector<std::array<std::optional<Text>, 4>> cells;
+    std::array<std::optional<Text>, 3> panes;
+  };
+  std::unique_ptr<Texts> texts_ = std::make_unique<Texts>();
   HWND list_;
   HWND progressBar_;
   HWND percentLabel_;

@@ -18,7 +18,6 @@ TEST(WildcardMatch, FollowsWindowsRules) {
       {"*.*", "a.b.c", true},
       {"*", "anything", true},
       {"*.txt", "notes.txt", true},
-      {"*.txt", "notes.TXT", false},  // names are case-sensitive here
       {"*.txt", "notes.txt.gz", false},
       {"a?c", "abc", true},
       {"a?c", "ac", false},
@@ -39,6 +38,30 @@ TEST(WildcardMatch, FollowsWindowsRules) {
   for (const MatchCase& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
   }
+}
+
+// Letters compare as the OS's directory search compares them: Windows
+// ignores case (Latin, Greek α/Α, full-width ａ/Ａ alike), POSIX does not.
+TEST(WildcardMatch, IgnoresCaseWhereTheSystemDoes) {
+#ifdef _WIN32
+  constexpr bool kIgnored = true;
+#else
+  constexpr bool kIgnored = false;
+#endif
+  const struct {
+    const char* pattern;
+    Text name;
+  } cases[] = {
+      {"*.txt", "notes.TXT"},     {"NOTES.*", "notes"},
+      {"n?tes.Txt", "NOTES.txt"}, {"\xA6\xC1*", "\xA6\xA1\xA6\xC2"},  // α* ~ Αβ
+      {"\xA3\xE1", "\xA3\xC1"},                                       // ａ ~ Ａ
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), kIgnored) << c.pattern << " ~ " << c.name;
+  // Whatever the case rule, other characters still have to match.
+  EXPECT_FALSE(WildcardMatch("*.txt", "notes.TXU"));
+  EXPECT_TRUE(WildcardMatch("*.txt", "notes.txt"));
+  EXPECT_FALSE(WildcardMatch("\xA6\xC1", "\xA6\xC2"));
 }
 
 TEST(SplitPatterns, KeepsEmptyPiecesButATrailingOne) {

@@ -60,5 +60,37 @@ TEST(CheckPathOnWindows, TellsWhatAPathNamesFollowingLinks) {
   CloseHandle(pipe);
 }
 
+// A folder that exists but cannot be opened is a folder that cannot be read,
+// as on POSIX, not a path that cannot be reached: the report lists it as
+// empty. On Windows a folder waiting to be deleted cannot be opened (access
+// denied), as a folder the user has no access to cannot.
+TEST(CheckPathOnWindows, AFolderThatCannotBeOpenedIsAnUnreadableFolder) {
+  WinTempDir tree;
+  tree.MakeFolder(L"going");
+  HANDLE going =
+      CreateFileW(tree.Wide(L"going").c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(going, INVALID_HANDLE_VALUE);
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  ASSERT_TRUE(SetFileInformationByHandle(going, FileDispositionInfo, &disposition, sizeof disposition));
+  HANDLE again = CreateFileW(tree.Wide(L"going").c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (again != INVALID_HANDLE_VALUE) {
+    CloseHandle(again);
+    CloseHandle(going);
+    GTEST_SKIP()
+        << "this system opens a folder waiting to be deleted (Wine 8 does), and Wine applies no access "
+           "rights: no folder here is denied";
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  const PathCheck check = CheckPath(tree / L"going");
+  EXPECT_EQ(check.kind, PathKind::Folder);
+  EXPECT_FALSE(check.readable);
+  EXPECT_FALSE(check.problem.empty());
+  CloseHandle(going);
+}
+
 }  // namespace
 }  // namespace appdu::platform

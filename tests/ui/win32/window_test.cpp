@@ -40,6 +40,24 @@ Text ListCell(HWND list, int row, int column) {
   return Text(buffer, static_cast<std::size_t>(length));
 }
 
+// What the list draws: the cell as UTF-16.
+std::wstring ShownCell(HWND list, int row, int column) {
+  wchar_t buffer[1024] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 1024;
+  const auto length =
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+std::wstring ShownPane(HWND statusBar, int pane) {
+  wchar_t buffer[1024] = {};
+  SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer));
+  return buffer;
+}
+
 int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::vector<Text> Column(HWND list, int column) {
@@ -388,6 +406,32 @@ TEST_F(Win32WindowTest, EmptyOrMissingFolderEmptiesTheListAndKeepsThePercent) {
     EXPECT_EQ(window_->Controls().ProgressMaximum(), 0);
     EXPECT_EQ(WindowText(window_->PercentLabel()), "100%");
   }
+}
+
+// A name that code page 936 lacks is drawn as it is in the list and the
+// status bar, while the cells keep the texts every operation works with.
+TEST_F(Win32WindowTest, NamesCodePage936LacksAreDrawnAsTheyAre) {
+  const std::wstring parcel = L"\U0001F4E6\u5305\u7BA1\u7406\u5668";  // 📦包管理器
+  tree_.MakeFile(L"top\\" + parcel + L"\\f.bin", 300);
+  tree_.MakeFile(L"top\\x\u4E57\\f.bin", 5);  // x乗: its code page 936 form ends in 0x5C
+  ListFolder(window_->Session(), Folder(L"top"));
+  ASSERT_EQ(RowCount(List()), 2);
+  const std::wstring top = tree_.Wide(L"top").substr(4);  // without "\\?\\"
+  EXPECT_EQ(ShownCell(List(), 0, 1), top + L"\\" + parcel);
+  EXPECT_EQ(ShownCell(List(), 1, 1), top + L"\\x\u4E57");
+  EXPECT_EQ(ShownCell(List(), 0, 3), L"300B");
+  EXPECT_EQ(ShownPane(Status(), 2), top + L"\\");
+  EXPECT_EQ(window_->Controls().CellText(0, 1), Folder(L"top\\" + parcel, false));
+  EXPECT_EQ(window_->Controls().CellText(1, 1), Folder(L"top\\x\u4E57", false));
+  EXPECT_EQ(window_->Controls().StatusText(2), Folder(L"top"));
+
+  // 下级 enters the emoji folder by its text.
+  tree_.MakeFile(L"top\\" + parcel + L"\\inner\\g.bin", 7);
+  SelectRow(List(), 0);
+  Click(window_->Button(1));
+  EXPECT_EQ(ShownPane(Status(), 2), top + L"\\" + parcel);
+  ASSERT_EQ(RowCount(List()), 1);
+  EXPECT_EQ(ShownCell(List(), 0, 1), top + L"\\" + parcel + L"\\inner");
 }
 
 TEST_F(Win32WindowTest, DownUpAndUpAgain) {
