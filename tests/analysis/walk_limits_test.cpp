@@ -184,8 +184,21 @@ TEST(WalkLimits, NoDescriptorToSpareIsAFailureNotAnEmptyFolder) {
   ASSERT_FALSE(taken.empty());
   close(taken.back());
   taken.pop_back();
-  EXPECT_THROW(measurer.MeasurePath(NativePath(dir / "t"), nullptr), WalkResourceError);
-  for (const int fd : taken) close(fd);
+  const auto release = [&taken] {
+    for (const int fd : taken) close(fd);
+    taken.clear();
+  };
+  bool threw = false;
+  try {
+    measurer.MeasurePath(NativePath(dir / "t"), nullptr);
+  } catch (const WalkResourceError&) {
+    // The descriptors go back before the error is destroyed: a sanitizer's
+    // checks of it need a descriptor or two of their own.
+    release();
+    threw = true;
+  }
+  release();
+  EXPECT_TRUE(threw);
 }
 
 TEST(WalkLimits, TotalsPastTheLargestSignedCountAreHeldThere) {
