@@ -90,6 +90,18 @@ int ThreadsAtRest() {
   return testing::ThreadCount();
 }
 
+// The threads of the process once those that were joined have left it: a
+// joined thread can still be counted for a moment while the system
+// finishes it.
+int ThreadsOnceSettled(int expected) {
+  int count = testing::ThreadCount();
+  for (int i = 0; i < 200 && count > expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = testing::ThreadCount();
+  }
+  return count;
+}
+
 TEST_F(MeasureThreads, NoMoreThreadsWorkThanAllowedAndAStopEndsThemAll) {
   const int before = ThreadsAtRest();
   for (const unsigned threads : {1u, 2u, 4u, 16u}) {
@@ -114,7 +126,7 @@ TEST_F(MeasureThreads, NoMoreThreadsWorkThanAllowedAndAStopEndsThemAll) {
     }
     EXPECT_LE(working.size(), threads);
     EXPECT_LE(most, before + static_cast<int>(threads) - 1) << threads;
-    EXPECT_EQ(testing::ThreadCount(), before) << threads;
+    EXPECT_EQ(ThreadsOnceSettled(before), before) << threads;
   }
 
   // At most one per core while nothing waits, however many may.
@@ -143,7 +155,7 @@ TEST_F(MeasureThreads, AStopEndsTheMeasureOnEveryThread) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       EXPECT_EQ(asked, askedAtStop) << threads;
     }
-    EXPECT_EQ(testing::ThreadCount(), before) << threads;
+    EXPECT_EQ(ThreadsOnceSettled(before), before) << threads;
   }
 }
 
