@@ -7,7 +7,7 @@ folder and the bad-argument rules.
 usage: report_windows_test.py WINE appdu-report.exe [NAMES_JSON]
 The caller provides the Wine prefix and session (scripts/test-windows.sh).
 NAMES_JSON, when given, receives the rows of the tree of code page 936's
-awkward names without their ages and with paths relative to the tree, so
+awkward names without their times and ages and with paths relative to the tree, so
 that the outputs of the two architectures can be compared byte for byte.
 Output goes to files, never to pipes: a Wine service started on the way may
 hold a pipe open for good.
@@ -138,7 +138,8 @@ def check_awkward_names(root, scratch):
         with open(NAMES_JSON, "wb") as saved:
             for line in out.splitlines(keepends=True):
                 line = line.replace(written_prefix, b"", 1)
-                saved.write(re.sub(rb',"modified":(null|"[^"]*"),"age":"[^"]*"', b"", line))
+                line = re.sub(rb',"modified":(null|"[^"]*"),"age":"[^"]*"', b"", line)
+                saved.write(re.sub(rb',"newest":(null|"[^"]*")', b"", line))
 
 
 def main():
