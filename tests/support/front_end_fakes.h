@@ -90,6 +90,16 @@ class RecordingMessageBox : public MessageBox {
   std::function<void()> onShow;
 };
 
+// Answers Cancel, as Esc or the close button would.
+class RefusingMessageBox : public MessageBox {
+ public:
+  MessageBoxAnswer Show(const Text&, const Text&, MessageBoxButtons) override {
+    ++shown;
+    return MessageBoxAnswer::Cancel;
+  }
+  int shown = 0;
+};
+
 // A clock that says whatever the test sets.
 class FixedClock : public platform::Clock {
  public:

@@ -26,6 +26,7 @@ using testing::FakeControls;
 using testing::FixedClock;
 using testing::RecordingMessageBox;
 using testing::RecordingWebView;
+using testing::RefusingMessageBox;
 using testing::ScopedEnvironment;
 using testing::TempDir;
 
@@ -58,16 +59,6 @@ TEST(WindowTexts, AreTheCodePage936BytesOfTheirUtf8Source) {
     EXPECT_EQ(WindowText(c.utf8), Text(c.bytes)) << c.utf8;
   }
 }
-
-// Answers Cancel, as Esc or the close button would.
-class RefusingMessageBox : public MessageBox {
- public:
-  MessageBoxAnswer Show(const Text&, const Text&, MessageBoxButtons) override {
-    ++shown;
-    return MessageBoxAnswer::Cancel;
-  }
-  int shown = 0;
-};
 
 // A profile "<tmp>/home/user" whose application data (in the profile on
 // POSIX, in its AppData on Windows) holds one folder of 3000 bytes.

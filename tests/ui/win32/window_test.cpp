@@ -25,6 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::RecordingMessageBox;
 using testing::RecordingWebView;
+using testing::RefusingMessageBox;
 using testing::WinTempDir;
 
 // --- Reading the controls back, as any other program could -------------
@@ -142,16 +143,6 @@ class LabelRecorder {
   }
   HWND label_;
   WNDPROC previous_ = nullptr;
-};
-
-// Answers Cancel, as Esc or the close button would.
-class RefusingMessageBox : public MessageBox {
- public:
-  MessageBoxAnswer Show(const Text&, const Text&, MessageBoxButtons) override {
-    ++shown;
-    return MessageBoxAnswer::Cancel;
-  }
-  int shown = 0;
 };
 
 // The window's fixed texts as the controls must hold them: code page 936
