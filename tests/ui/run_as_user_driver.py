@@ -2,7 +2,9 @@
 """Runs ./run.sh as the user running this, on the display it is given, and
 checks that the window it starts lists that user's home folder with the web
 engine's sandbox left on: the first row, revealed with a right click, is a
-folder of $HOME. Answers the disclaimer and closes the window itself.
+folder of $HOME; then searches for it, which starts the web engine's
+sandboxed helpers, and checks that they add nothing to standard error.
+Answers the disclaimer and closes the window itself.
 
 Usage (from the source folder): run_as_user_driver.py <file_manager_recorder>
 """
@@ -17,6 +19,7 @@ from Xlib import X, display, protocol
 MAIN_TITLE = "应用数据文件夹大小"
 DISCLAIMER_TITLE = "免责声明:"
 SANDBOX_NOTICE = "running as root, so the web view runs without its sandbox"
+SEARCH_BUTTON = (684, 84)
 
 
 def wait_until(predicate, timeout, step=0.2, alive=None):
@@ -80,6 +83,13 @@ def main():
             return os.path.exists(record) and open(record, errors="replace").read().strip()
 
         call = wait_until(revealed, 120, 0, program)
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), "200", "40", "click", "1",
+                        "mousemove", "--window", str(window), *map(str, SEARCH_BUTTON), "click", "1"],
+                       check=False)
+        renderer = ["pgrep", "-u", str(os.getuid()), "-f", "QtWebEngineProcess.*--type=renderer"]
+        if not wait_until(lambda: subprocess.run(renderer, capture_output=True).returncode == 0, 60):
+            raise RuntimeError("searching started no web engine")
+        time.sleep(3)
         close_window(window)
         program.wait(timeout=30)
         if not call or " file://" + home + "/" not in call:
@@ -100,6 +110,8 @@ def main():
     output = open(log_path, errors="replace").read()
     if failure is None and SANDBOX_NOTICE in output:
         failure = RuntimeError("the web engine's sandbox was turned off")
+    if failure is None and "Fontconfig" in output:
+        failure = RuntimeError("the web engine's helpers wrote to standard error")
     if failure is not None:
         print("FAIL: %s\nrun.sh wrote:\n%s" % (failure, output[-4000:]), flush=True)
         return 1

@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "platform/child_errors.h"
 #include "ui/qt/display_text.h"
 
 namespace appdu::qt {
@@ -45,7 +46,8 @@ void WebEngineView::StartEngine() {
   // The engine's start-up report, the pages' console messages and the
   // engine's own error log are diagnostics, not news for the user: standard
   // error shows them only with APPDU_DEBUG=1.
-  if (qgetenv("APPDU_DEBUG") != "1") {
+  const bool diagnostics = qgetenv("APPDU_DEBUG") == "1";
+  if (!diagnostics) {
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.webenginecontext.info=false\n"
                        "default.info=false\n"
@@ -54,7 +56,19 @@ void WebEngineView::StartEngine() {
   }
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   // An off-the-record profile: no cookies, cache or history reach the disk.
-  profile_ = new QWebEngineProfile();
+  // Making the first one starts the engine's helper processes. Their sandbox
+  // keeps them from reading the font configuration, which they complain of
+  // on standard error while their pages show text as they should: that line
+  // is a diagnostic too.
+  if (diagnostics) {
+    profile_ = new QWebEngineProfile();
+  } else {
+    platform::WithChildErrorsFiltered(
+        [this] { profile_ = new QWebEngineProfile(); },
+        [](std::string_view line) {
+          return line.starts_with("Fontconfig error: Cannot load default config file");
+        });
+  }
   profile_->setHttpAcceptLanguage(QString::fromLatin1(kLanguage));
   if (userAgent_) profile_->setHttpUserAgent(*userAgent_);
   // The engine draws into a texture, which a window can only show if it
