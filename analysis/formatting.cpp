@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -25,14 +26,35 @@ void AppendPart(Text& text, std::int64_t value, const char* unit) {
 
 void SortEntriesBySize(std::vector<FolderEntry>& entries, bool descending) {
   // Equal sizes end in the reverse of their input order: a stable sort of
-  // the reversed list gives exactly that, in n log n.
-  std::reverse(entries.begin(), entries.end());
+  // the reversed positions gives exactly that, in n log n. The sort moves
+  // small keys, not whole entries, which then go to their places in one pass
+  // along the cycles of the order found, without a second list.
+  struct Key {
+    std::int64_t size;
+    std::size_t position;
+  };
+  std::vector<Key> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = entries.size(); i-- > 0;) keys.push_back({entries[i].size, i});
   if (descending) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FolderEntry& a, const FolderEntry& b) { return a.size > b.size; });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.size > b.size; });
   } else {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FolderEntry& a, const FolderEntry& b) { return a.size < b.size; });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.size < b.size; });
+  }
+  constexpr std::size_t kPlaced = SIZE_MAX;
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].position == start || keys[start].position == kPlaced) continue;
+    FolderEntry held = std::move(entries[start]);
+    for (std::size_t target = start;;) {
+      const std::size_t source = keys[target].position;
+      keys[target].position = kPlaced;
+      if (source == start) {
+        entries[target] = std::move(held);
+        break;
+      }
+      entries[target] = std::move(entries[source]);
+      target = source;
+    }
   }
 }
 
