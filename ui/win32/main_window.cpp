@@ -117,7 +117,7 @@ void MainWindow::CreateControls() {
   controls_ = std::make_unique<Win32ListingControls>(list_, progressBar_, percentLabel_, statusBar_);
   session_ = std::make_unique<ListingSession>(*controls_, clock_);
   // Each row keeps the figures behind it for the details its tooltip shows.
-  rowTooltip_ = std::make_unique<RowTooltip>(window_, list_, *controls_);
+  rowTooltip_ = std::make_unique<RowTooltip>(window_, list_, *controls_, dpi_);
   session_->rowWritten = [this](int row, const FolderEntry& entry, std::optional<platform::TimeValue>) {
     if (rowTooltip_ != nullptr) rowTooltip_->SetRowFigures(row, entry.size, entry.figures);
   };
