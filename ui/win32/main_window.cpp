@@ -1,5 +1,6 @@
 #include "ui/win32/main_window.h"
 
+#include "ui/win32/dpi_scaling.h"
 #include "ui/win32/event_pump.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
@@ -10,9 +11,6 @@ namespace {
 
 constexpr char kWindowClass[] = "appdu";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-
-// Right edges of the status bar's panes 0 and 1; pane 2 takes the rest.
-constexpr int kPaneEdges[kStatusPaneCount] = {kFirstPaneWidth, kFirstPaneWidth + kSecondPaneWidth, -1};
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
@@ -31,8 +29,10 @@ bool RegisterWindowClass(WNDPROC procedure) {
   return RegisterClassExA(&windowClass) != 0;
 }
 
-HWND MakeChild(DWORD exStyle, const char* className, const char* text, DWORD style, const ControlPlace& place,
-               HWND parent, int id) {
+// A control at its layout place (96-DPI pixels), drawn at `dpi`.
+HWND MakeChild(DWORD exStyle, const char* className, const char* text, DWORD style,
+               const ControlPlace& layout, int dpi, HWND parent, int id) {
+  const ControlPlace place = ScaledForDpi(layout, dpi);
   return CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
                          place.width, place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          Instance(), nullptr);
@@ -49,22 +49,28 @@ MainWindow::~MainWindow() {
 bool MainWindow::Create() {
   if (window_ != nullptr) return true;
   if (!RegisterWindowClass(&MainWindow::WindowProcedure)) return false;
+  // Every place of the layout is drawn at the DPI the system had when the
+  // window was made; the window does not follow later changes.
+  dpi_ = SystemDpi();
+  const ControlPlace outer =
+      ScaledForDpi(ControlPlace{kWindowLeft, kWindowTop, kWindowOuterWidth, kWindowOuterHeight}, dpi_);
   // The window finds this object from its first message on; the controls
   // are made once it exists, still hidden.
-  if (CreateWindowExA(0, kWindowClass, WindowText(kWindowTitleUtf8).c_str(), kWindowStyle, kWindowLeft,
-                      kWindowTop, kWindowOuterWidth, kWindowOuterHeight, nullptr, nullptr, Instance(),
-                      this) == nullptr)
+  if (CreateWindowExA(0, kWindowClass, WindowText(kWindowTitleUtf8).c_str(), kWindowStyle, outer.left,
+                      outer.top, outer.width, outer.height, nullptr, nullptr, Instance(), this) == nullptr)
     return false;
   CreateControls();
   return true;
 }
 
 void MainWindow::CreateControls() {
+  // The stock GUI font is made at the system's DPI, as are the fonts the
+  // list and the status bar take from the system: none is scaled here.
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
 
   list_ =
       MakeChild(0, WC_LISTVIEWA, "", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                kListPlace, window_, kListId);
+                kListPlace, dpi_, window_, kListId);
   SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_FLATSB,
                LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
   for (int column = 0; column < kColumnCount; ++column) {
@@ -72,7 +78,7 @@ void MainWindow::CreateControls() {
     LVCOLUMNA header{};
     header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     header.fmt = LVCFMT_LEFT;
-    header.cx = kColumnWidths[column];
+    header.cx = ScaledForDpi(kColumnWidths[column], dpi_);
     header.pszText = text.data();
     header.iSubItem = column;
     SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
@@ -80,24 +86,29 @@ void MainWindow::CreateControls() {
 
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     const int index = static_cast<int>(i);
-    buttons_[i] = MakeChild(0, "BUTTON", WindowText(kButtonCaptionsUtf8[i]).c_str(),
-                            WS_TABSTOP | BS_PUSHBUTTON, ButtonPlace(index), window_, kFirstButtonId + index);
+    buttons_[i] =
+        MakeChild(0, "BUTTON", WindowText(kButtonCaptionsUtf8[i]).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
+                  ButtonPlace(index), dpi_, window_, kFirstButtonId + index);
     SendMessageA(buttons_[i], WM_SETFONT, font, FALSE);
   }
 
   // The bar has no WS_CLIPSIBLINGS, and the label over it is transparent and
   // on top: the label's text is drawn over the painted bar.
-  progressBar_ = MakeChild(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", PBS_SMOOTH, kProgressPlace, window_, 0);
+  progressBar_ =
+      MakeChild(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", PBS_SMOOTH, kProgressPlace, dpi_, window_, 0);
   SendMessageA(progressBar_, PBM_SETRANGE32, 0, 100);
   SendMessageA(progressBar_, PBM_SETPOS, 0, 0);
   percentLabel_ = MakeChild(WS_EX_TRANSPARENT, "STATIC", "", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
-                            kProgressPlace, window_, 0);
+                            kProgressPlace, dpi_, window_, 0);
   SendMessageA(percentLabel_, WM_SETFONT, font, FALSE);
   SetWindowPos(percentLabel_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0,
                                window_, nullptr, Instance(), nullptr);
-  SendMessageA(statusBar_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(kPaneEdges));
+  // Right edges of panes 0 and 1; pane 2 takes the rest.
+  const int paneEdges[kStatusPaneCount] = {ScaledForDpi(kFirstPaneWidth, dpi_),
+                                           ScaledForDpi(kFirstPaneWidth + kSecondPaneWidth, dpi_), -1};
+  SendMessageA(statusBar_, SB_SETPARTS, kStatusPaneCount, reinterpret_cast<LPARAM>(paneEdges));
   SendMessageA(statusBar_, SB_SETTEXTA, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(""));
   const Text hint = WindowText(kHintPaneUtf8);
   SendMessageA(statusBar_, SB_SETTEXTA, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(hint.c_str()));
@@ -106,7 +117,7 @@ void MainWindow::CreateControls() {
   controls_ = std::make_unique<Win32ListingControls>(list_, progressBar_, percentLabel_, statusBar_);
   session_ = std::make_unique<ListingSession>(*controls_, clock_);
   // Each row keeps the figures behind it for the details its tooltip shows.
-  rowTooltip_ = std::make_unique<RowTooltip>(window_, list_, *controls_);
+  rowTooltip_ = std::make_unique<RowTooltip>(window_, list_, *controls_, dpi_);
   session_->rowWritten = [this](int row, const FolderEntry& entry, std::optional<platform::TimeValue>) {
     if (rowTooltip_ != nullptr) rowTooltip_->SetRowFigures(row, entry.size, entry.figures);
   };
@@ -114,8 +125,8 @@ void MainWindow::CreateControls() {
   if (options_.webView != nullptr) {
     webView_ = options_.webView;
   } else {
-    const RECT place{kWebViewPlace.left, kWebViewPlace.top, kWebViewPlace.left + kWebViewPlace.width,
-                     kWebViewPlace.top + kWebViewPlace.height};
+    const ControlPlace shown = ScaledForDpi(kWebViewPlace, dpi_);
+    const RECT place{shown.left, shown.top, shown.left + shown.width, shown.top + shown.height};
     ownWebView_ = std::make_unique<WebBrowserView>(window_, place);
     webView_ = ownWebView_.get();
   }

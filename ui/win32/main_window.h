@@ -85,6 +85,8 @@ class MainWindow : private StartingWindow {
   void ListingEnded(const std::string&) override {}
 
   WindowOptions options_;
+  // The DPI the window's places are drawn at, from the system's when made.
+  int dpi_ = 96;
   HWND window_ = nullptr;
   HWND list_ = nullptr;
   std::array<HWND, 4> buttons_{};

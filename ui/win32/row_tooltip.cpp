@@ -4,13 +4,15 @@
 #include "encoding/native_name.h"
 #include "platform/clock.h"
 #include "ui/row_details.h"
+#include "ui/win32/dpi_scaling.h"
 
 namespace appdu::win32 {
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x19;
-// Wide enough for a long path on a line of its own, narrower than a screen.
+// Wide enough for a long path on a line of its own, narrower than a screen;
+// pixels at 96 DPI, as the window's layout.
 constexpr int kMaxTipWidth = 900;
 // From the pointer to the tooltip's corner, so the tip does not hide the row.
 constexpr int kOffsetX = 16, kOffsetY = 20;
@@ -34,8 +36,8 @@ TOOLINFOW Tool(HWND owner, HWND list) {
 
 }  // namespace
 
-RowTooltip::RowTooltip(HWND owner, HWND list, const ListingControls& controls)
-    : owner_(owner), list_(list), controls_(controls) {
+RowTooltip::RowTooltip(HWND owner, HWND list, const ListingControls& controls, int dpi)
+    : owner_(owner), list_(list), controls_(controls), dpi_(dpi) {
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
@@ -44,7 +46,7 @@ RowTooltip::RowTooltip(HWND owner, HWND list, const ListingControls& controls)
   text_ = L" ";
   tool.lpszText = text_.data();
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, ScaledForDpi(kMaxTipWidth, dpi_));
   SetWindowSubclass(list_, &RowTooltip::ListProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -93,7 +95,8 @@ void RowTooltip::ShowAt(POINT point) {
   SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   POINT at = point;
   ClientToScreen(list_, &at);
-  SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + kOffsetX, at.y + kOffsetY));
+  SendMessageW(tooltip_, TTM_TRACKPOSITION, 0,
+               MAKELPARAM(at.x + ScaledForDpi(kOffsetX, dpi_), at.y + ScaledForDpi(kOffsetY, dpi_)));
   SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
   shownRow_ = row;
 }

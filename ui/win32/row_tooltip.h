@@ -17,8 +17,9 @@ namespace appdu::win32 {
 // pointer messages and passes every one on: nothing the list does changes.
 class RowTooltip {
  public:
-  // `controls` gives the rows' paths; `owner` is the list's window.
-  RowTooltip(HWND owner, HWND list, const ListingControls& controls);
+  // `controls` gives the rows' paths; `owner` is the list's window, drawn at
+  // `dpi`.
+  RowTooltip(HWND owner, HWND list, const ListingControls& controls, int dpi);
   ~RowTooltip();
   RowTooltip(const RowTooltip&) = delete;
   RowTooltip& operator=(const RowTooltip&) = delete;
@@ -53,6 +54,7 @@ class RowTooltip {
   HWND list_;
   HWND tooltip_ = nullptr;
   const ListingControls& controls_;
+  int dpi_;
   std::vector<RowFigures> rows_;
   // What the tooltip shows; it keeps a pointer to it.
   std::wstring text_;

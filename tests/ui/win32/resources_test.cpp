@@ -1,5 +1,6 @@
 // What the built programs carry: an icon, a manifest (the window's asks for
-// the common controls version 6) and a version that is the project's.
+// the common controls version 6 and declares it draws at the system's DPI)
+// and a version that is the project's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,8 +24,28 @@ std::string WindowsPath(std::string path) {
 struct Program {
   const char* path;
   bool commonControls6;
+  // The manifest's dpiAware setting; empty when it has none.
+  const wchar_t* dpiAware;
   const wchar_t* description;
 };
+
+// A setting of the program's manifest as the system reads it from the
+// activation context the manifest makes; empty when it has none.
+std::wstring ManifestSetting(const std::string& path, const wchar_t* name) {
+  ACTCTXA context{};
+  context.cbSize = sizeof context;
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = path.c_str();
+  context.lpResourceName = MAKEINTRESOURCEA(1);
+  const HANDLE handle = CreateActCtxA(&context);
+  if (handle == INVALID_HANDLE_VALUE) return L"<no activation context>";
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  const bool found = QueryActCtxSettingsW(0, handle, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+                                          name, value, 64, &written) != 0;
+  ReleaseActCtx(handle);
+  return found ? value : L"";
+}
 
 // The PE header's characteristics of a program file.
 WORD Characteristics(const std::string& path) {
@@ -64,6 +85,9 @@ TEST_P(ProgramResources, IconManifestAndVersion) {
   const std::string text(bytes, SizeofResource(module, manifest));
   EXPECT_EQ(text.find("Microsoft.Windows.Common-Controls") != std::string::npos, GetParam().commonControls6);
   FreeLibrary(module);
+  // System-DPI aware (not per monitor) on every Windows from 7 on.
+  EXPECT_EQ(ManifestSetting(path, L"dpiAware"), GetParam().dpiAware);
+  EXPECT_EQ(ManifestSetting(path, L"dpiAwareness"), L"");
 
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
@@ -92,9 +116,9 @@ TEST_P(ProgramResources, IconManifestAndVersion) {
   EXPECT_TRUE(Characteristics(path) & IMAGE_FILE_LARGE_ADDRESS_AWARE);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramResources,
-                         ::testing::Values(Program{APPDU_WINDOW_PROGRAM, true, L"应用数据文件夹大小"},
-                                           Program{APPDU_REPORT_PROGRAM, false,
-                                                   L"应用数据文件夹大小（命令行报告）"}));
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, ProgramResources,
+    ::testing::Values(Program{APPDU_WINDOW_PROGRAM, true, L"true", L"应用数据文件夹大小"},
+                      Program{APPDU_REPORT_PROGRAM, false, L"", L"应用数据文件夹大小（命令行报告）"}));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "file_manager_stand_in.h"
 #include "platform/clock.h"
 #include "support/front_end_fakes.h"
+#include "test_dpi.h"
 #include "ui/row_details.h"
 #include "ui/win32/main_window.h"
 #include "win32_temp_tree.h"
@@ -105,6 +106,14 @@ TEST_F(Win32RowTooltipTest, HoveringARowShowsItsFullPathAndExactSize) {
   EXPECT_EQ(details.rfind(L"路径：" + path + L"\r\n", 0), 0u);
   EXPECT_NE(details.find(L"\r\n大小：3,000 字节（2.93KB）\r\n"), std::wstring::npos);
   EXPECT_EQ(window_->Tooltip()->ShownRow(), RowOf(longName));
+  // Below the pointer and at most 900 pixels wide, at the run's DPI.
+  POINT pointer = RowPoint(RowOf(longName));
+  ClientToScreen(window_->List(), &pointer);
+  RECT tip{};
+  GetWindowRect(window_->Tooltip()->Handle(), &tip);
+  // Wine's tooltip puts itself a pixel above the point it is given.
+  EXPECT_NEAR(tip.top - pointer.y, testing::AtTestDpi(20), 2);
+  EXPECT_EQ(SendMessageW(window_->Tooltip()->Handle(), TTM_GETMAXTIPWIDTH, 0, 0), testing::AtTestDpi(900));
 
   // A name that code page 936 lacks shows as itself.
   EXPECT_NE(Hover(RowOf(L"cat\U0001F431")).find(L"cat\U0001F431\r\n"), std::wstring::npos);

@@ -9,6 +9,7 @@
 
 #include "lookup/search_query.h"
 #include "loopback_server.h"
+#include "test_dpi.h"
 #include "ui/win32/main_window.h"
 
 namespace appdu::win32 {
@@ -56,14 +57,24 @@ BOOL CALLBACK CountShownWindows(HWND other, LPARAM data) {
 }
 
 // Without a page engine (Wine's is disabled here) the control is still made
-// and put in place; loading a page then shows nothing, opens no dialog and
-// does not hang.
+// and put in place, the layout's at the run's DPI; loading a page then shows
+// nothing, opens no dialog and does not hang.
 TEST(WebBrowserView, EmbedsInTheWindowAndLoadsWithoutDialogs) {
   WindowOptions options;
   MainWindow window(options);
   ASSERT_TRUE(window.Create());
   ASSERT_NE(window.OwnWebView(), nullptr);
   EXPECT_TRUE(window.OwnWebView()->Embedded());
+  const HWND control = FindWindowExA(window.Handle(), nullptr, "Shell Embedding", nullptr);
+  ASSERT_NE(control, nullptr);
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&place), 2);
+  using testing::AtTestDpi;
+  EXPECT_EQ(place.left, AtTestDpi(728));
+  EXPECT_EQ(place.top, AtTestDpi(8));
+  EXPECT_EQ(place.right, AtTestDpi(1088));
+  EXPECT_EQ(place.bottom, AtTestDpi(392));
 
   window.OwnWebView()->SetUserAgent(kUserAgent);
   window.OwnWebView()->LoadUrl(BuildSearchUrl("C:\\Users\\user\\AppData\\Local\\Temp"));

@@ -16,12 +16,15 @@
 #include "file_manager_stand_in.h"
 #include "lookup/search_query.h"
 #include "support/front_end_fakes.h"
+#include "test_dpi.h"
+#include "ui/win32/dpi_scaling.h"
 #include "ui/win32/main_window.h"
 #include "win32_temp_tree.h"
 
 namespace appdu::win32 {
 namespace {
 
+using testing::AtTestDpi;
 using ::testing::ElementsAre;
 using testing::RecordingMessageBox;
 using testing::RecordingWebView;
@@ -84,6 +87,18 @@ RECT ClientPlace(HWND control) {
   GetWindowRect(control, &place);
   MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
   return place;
+}
+
+// The size `text` takes in `control`'s own font.
+SIZE TextExtent(HWND control, const Text& text) {
+  SIZE size{};
+  const HDC context = GetDC(control);
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = SelectObject(context, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+  GetTextExtentPoint32A(context, text.data(), static_cast<int>(text.size()), &size);
+  SelectObject(context, previous);
+  ReleaseDC(control, context);
+  return size;
 }
 
 // What a list control does on a click: the selection as the click leaves
@@ -196,13 +211,16 @@ class Win32WindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
+// At the run's DPI (96, and 192 again under dpi_test.py) every place of the
+// layout is drawn scaled: the 96-DPI figures below, times DPI / 96.
 TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
+  ASSERT_EQ(SystemDpi(), testing::TestDpi());
   RECT outer{};
   GetWindowRect(window_->Handle(), &outer);
-  EXPECT_EQ(outer.left, 50);
-  EXPECT_EQ(outer.top, 50);
-  EXPECT_EQ(outer.right - outer.left, 1100);
-  EXPECT_EQ(outer.bottom - outer.top, 447);
+  EXPECT_EQ(outer.left, AtTestDpi(50));
+  EXPECT_EQ(outer.top, AtTestDpi(50));
+  EXPECT_EQ(outer.right - outer.left, AtTestDpi(1100));
+  EXPECT_EQ(outer.bottom - outer.top, AtTestDpi(447));
   EXPECT_EQ(WindowText(window_->Handle()), Gbk(kWindowTitle));
   EXPECT_FALSE(IsWindowVisible(window_->Handle()));
 
@@ -221,10 +239,10 @@ TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
   };
   for (const Expected& expected : places) {
     const RECT place = ClientPlace(expected.control);
-    EXPECT_EQ(place.left, expected.place.left);
-    EXPECT_EQ(place.top, expected.place.top);
-    EXPECT_EQ(place.right, expected.place.right);
-    EXPECT_EQ(place.bottom, expected.place.bottom);
+    EXPECT_EQ(place.left, AtTestDpi(expected.place.left));
+    EXPECT_EQ(place.top, AtTestDpi(expected.place.top));
+    EXPECT_EQ(place.right, AtTestDpi(expected.place.right));
+    EXPECT_EQ(place.bottom, AtTestDpi(expected.place.bottom));
   }
   for (int i = 0; i < 4; ++i) EXPECT_EQ(WindowText(window_->Button(i)), Gbk(kButtonCaptions[i]));
 
@@ -250,7 +268,7 @@ TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
     ASSERT_TRUE(
         SendMessageA(List(), LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&query)));
     EXPECT_EQ(Text(header), Gbk(kColumnHeaders[column]));
-    EXPECT_EQ(query.cx, widths[column]);
+    EXPECT_EQ(query.cx, AtTestDpi(widths[column]));
     EXPECT_EQ(query.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
   }
   EXPECT_EQ(RowCount(List()), 0);
@@ -270,8 +288,8 @@ TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
   // two without borders, "提示" in pane 1; no size grip.
   int edges[3] = {};
   ASSERT_EQ(SendMessageA(Status(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
-  EXPECT_EQ(edges[0], 4);
-  EXPECT_EQ(edges[1], 34);
+  EXPECT_EQ(edges[0], AtTestDpi(4));
+  EXPECT_EQ(edges[1], AtTestDpi(34));
   EXPECT_EQ(edges[2], -1);
   EXPECT_FALSE(GetWindowLongPtrA(Status(), GWL_STYLE) & SBARS_SIZEGRIP);
   const int borders[] = {SBT_NOBORDERS, SBT_NOBORDERS, 0};
@@ -285,6 +303,40 @@ TEST_F(Win32WindowTest, ControlsAreMadeAsLaidOut) {
   RECT client{};
   GetClientRect(window_->Handle(), &client);
   EXPECT_EQ(ClientPlace(Status()).bottom, client.bottom);
+}
+
+// The fixed texts fit their controls at the run's DPI, drawn in fonts that
+// grow with it (a font fixed in pixels would fit, and be tiny at 192 DPI).
+TEST_F(Win32WindowTest, FixedTextsFitTheirControlsAndGrowWithTheDpi) {
+  for (int i = 0; i < 4; ++i) {
+    const SIZE text = TextExtent(window_->Button(i), Gbk(kButtonCaptions[i]));
+    const RECT place = ClientPlace(window_->Button(i));
+    // A push button draws its edges and focus frame within 4 pixels.
+    EXPECT_LE(text.cx + AtTestDpi(8), place.right - place.left) << i;
+    EXPECT_LE(text.cy + AtTestDpi(4), place.bottom - place.top) << i;
+    EXPECT_GE(text.cy, AtTestDpi(11)) << i;
+  }
+  const SIZE percent = TextExtent(window_->PercentLabel(), "100%");
+  const RECT bar = ClientPlace(window_->PercentLabel());
+  EXPECT_LE(percent.cx, bar.right - bar.left);
+  EXPECT_LE(percent.cy, bar.bottom - bar.top);
+  EXPECT_GE(percent.cy, AtTestDpi(11));
+
+  const auto header = reinterpret_cast<HWND>(SendMessageA(List(), LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  for (int column = 0; column < 4; ++column) {
+    const SIZE text = TextExtent(header, Gbk(kColumnHeaders[column]));
+    const auto width = static_cast<int>(SendMessageA(List(), LVM_GETCOLUMNWIDTH, column, 0));
+    // The header leaves a margin either side of its text.
+    EXPECT_LE(text.cx + AtTestDpi(12), width) << column;
+    EXPECT_GE(text.cy, AtTestDpi(11)) << column;
+  }
+  // "提示" in status pane 1, between the edges of panes 0 and 1.
+  int edges[3] = {};
+  SendMessageA(Status(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+  const SIZE hint = TextExtent(Status(), Gbk(kHintPaneText));
+  EXPECT_LE(hint.cx, edges[1] - edges[0]);
+  EXPECT_GE(hint.cy, AtTestDpi(11));
 }
 
 TEST_F(Win32WindowTest, ControlOperationsKeepWholeTextsAndStoredValues) {
