@@ -10,8 +10,12 @@ namespace {
 // Long enough that a few folders were read in it, short against a listing
 // people wait for.
 constexpr std::int64_t kPeriodMicroseconds = 20000;
-// The longest wait, in periods, before a growth is tried again.
+// The longest wait, in periods, before a change is tried again.
 constexpr unsigned kLongestHoldOff = 400;
+// The pace a doubling of the threads must bring to be kept, and the pace a
+// halving may keep and still be kept, against the pace before.
+constexpr double kDoublingGain = 1.2;
+constexpr double kHalvingLoss = 0.9;
 
 }  // namespace
 
@@ -36,40 +40,66 @@ bool ThreadAllowance::Review(std::uint64_t done) {
   return changed;
 }
 
+void ThreadAllowance::Try(unsigned threads, double pace) {
+  before_ = allowed_;
+  paceBefore_ = pace;
+  allowed_ = threads;
+  sinceChange_ = 1;
+}
+
 bool ThreadAllowance::Decide(std::int64_t cpu, std::int64_t wall, std::uint64_t done) {
   if (wall <= 0) return false;
   // Cores' worth of processor time used in the period, and its pace.
   const double running = static_cast<double>(cpu) / static_cast<double>(wall);
   const double pace = static_cast<double>(done) * 1e6 / static_cast<double>(wall);
   const unsigned allowedBefore = allowed_;
+  const auto takeBack = [this](HoldOff& holdOff) {
+    allowed_ = before_;
+    holdOff.periods = holdOff.next;
+    holdOff.next = std::min(kLongestHoldOff, holdOff.next * 2);
+  };
 
-  if (sinceGrowth_ > 0) {
-    // The first period after a growth has the new threads starting; the
-    // second tells whether they paid.
-    if (++sinceGrowth_ <= 2) return false;
-    sinceGrowth_ = 0;
-    if (pace < paceBefore_ * 1.2) {
-      allowed_ = before_;
-      holdOff_ = nextHoldOff_;
-      nextHoldOff_ = std::min(kLongestHoldOff, nextHoldOff_ * 2);
+  if (sinceChange_ > 0) {
+    // The first period after a change has threads starting or finishing
+    // what they hold; the second tells whether it paid.
+    if (++sinceChange_ <= 2) return false;
+    sinceChange_ = 0;
+    climbing_ = false;
+    if (allowed_ > before_) {
+      if (pace >= paceBefore_ * kDoublingGain) {
+        climbing_ = true;
+      } else {
+        takeBack(growth_);
+      }
+    } else if (pace < paceBefore_ * kHalvingLoss) {
+      takeBack(shrinking_);
     }
-    waitedBefore_ = false;
+    waitedBefore_ = busyBefore_ = false;
     return allowed_ != allowedBefore;
   }
-  if (holdOff_ > 0) --holdOff_;
+  if (growth_.periods > 0) --growth_.periods;
+  if (shrinking_.periods > 0) --shrinking_.periods;
 
   // Waiting: less than three quarters of the cores' time used, two periods
-  // running (one alone is as likely a moment of other programs' load).
+  // running (one alone is as likely a moment of other programs' load); busy:
+  // more than nine tenths.
+  // The first period has nothing before it: mostly waiting (a cold start),
+  // it counts as two.
   const bool waiting = running < 0.75 * cores_;
-  if (waiting && waitedBefore_ && holdOff_ == 0 && allowed_ < most_) {
-    before_ = allowed_;
-    paceBefore_ = pace;
-    allowed_ = std::min(most_, allowed_ * 2);
-    sinceGrowth_ = 1;
-  } else if (running > 0.9 * cores_ && allowed_ > cores_) {
-    allowed_ = std::max(cores_, allowed_ / 2);
+  const bool mostlyWaiting = running < 0.5 * cores_;
+  const bool busy = running > 0.9 * cores_;
+  if (!decided_) waitedBefore_ = mostlyWaiting;
+  decided_ = true;
+  if (allowed_ < most_ && growth_.periods == 0 && (climbing_ || (waiting && waitedBefore_))) {
+    // Mostly waiting, four times as many are tried at once.
+    const unsigned factor = !climbing_ && mostlyWaiting ? 4 : 2;
+    Try(std::min(most_, allowed_ * factor), pace);
+  } else if (allowed_ > cores_ && shrinking_.periods == 0 && busy && busyBefore_) {
+    Try(std::max(cores_, allowed_ / 2), pace);
   }
+  climbing_ = false;
   waitedBefore_ = waiting;
+  busyBefore_ = busy;
   return allowed_ != allowedBefore;
 }
 

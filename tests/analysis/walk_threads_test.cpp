@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "analysis/folder_measurer.h"
 #include "analysis/thread_allowance.h"
@@ -17,7 +18,7 @@ namespace {
 
 using platform::NativePath;
 
-TEST(ThreadAllowance, MoreThreadsWhileTheyWaitAndPayOnePerCoreWhileTheyRun) {
+TEST(ThreadAllowance, MoreThreadsWhileTheyPayOnePerCoreOtherwise) {
   // Two cores, at most sixteen threads; each step is one period of 20 ms:
   // the processor time used in cores' worth, the files and folders finished,
   // and the threads allowed after it.
@@ -29,18 +30,20 @@ TEST(ThreadAllowance, MoreThreadsWhileTheyWaitAndPayOnePerCoreWhileTheyRun) {
       {1.9, 1000, 2},                    // warm: the cores are busy, one thread per core
       {0.5, 1000, 2},                    // one period of waiting is as likely other programs' load
       {1.7, 1000, 2},                    // neither busy nor waiting: as it is
-      {0.6, 100, 2},                     // waiting (cold)
-      {0.4, 100, 4},                     // and waiting again: twice as many are tried
-      {0.5, 130, 4},                     // the new threads start
-      {0.6, 200, 4},                     // they paid: twice the pace
-      {0.6, 200, 4},                     // waiting
-      {0.6, 200, 8},                     // and again: tried
-      {0.6, 210, 8},   {0.6, 300, 8},    // paid
-      {0.6, 300, 8},   {0.6, 300, 16},   // tried
-      {0.6, 300, 16},  {0.6, 310, 8},    // did not pay: taken back
-      {0.4, 300, 8},                     // and not tried again for a while
-      {0.4, 300, 8},   {1.95, 2000, 4},  // the cores are busy: back towards one per core
-      {1.95, 2000, 2}, {1.95, 2000, 2},  // never fewer than one per core
+      {1.2, 100, 2},                     // waiting
+      {1.2, 100, 4},                     // and waiting again: twice as many are tried
+      {1.3, 130, 4},                     // the new threads start
+      {1.4, 200, 4},                     // they paid: twice the pace
+      {1.6, 200, 8},                     // so twice as many again, waiting or not
+      {1.6, 210, 8},   {1.6, 300, 8},    // paid
+      {1.6, 300, 16},  {1.6, 300, 16},   // tried
+      {1.6, 310, 8},                     // a thirtieth more does not pay: taken back
+      {0.4, 300, 8},   {0.4, 300, 8},    // and not tried again for a while
+      {1.95, 2000, 8}, {1.95, 2000, 4},  // the cores are busy: half as many are tried
+      {1.95, 2000, 4}, {1.95, 1900, 4},  // and kept, the pace barely lower
+      {1.95, 2000, 4}, {1.95, 2000, 2},  // tried again
+      {1.95, 1990, 2}, {1.95, 1000, 4},  // the pace halved: taken back (a cold walk on busy cores)
+      {1.95, 2000, 4}, {1.95, 2000, 4},  // and not tried again for a while
   };
   ThreadAllowance allowance(2, 16);
   EXPECT_EQ(allowance.Allowed(), 2u);
@@ -49,6 +52,19 @@ TEST(ThreadAllowance, MoreThreadsWhileTheyWaitAndPayOnePerCoreWhileTheyRun) {
     allowance.Decide(static_cast<std::int64_t>(step.running * 20000), 20000, step.done);
     EXPECT_EQ(allowance.Allowed(), step.allowed) << "period " << period;
     ++period;
+  }
+
+  // A cold start: the first period mostly waits, and four times as many
+  // threads are tried at once.
+  ThreadAllowance cold(2, 16);
+  for (const auto& [running, done, allowed] : {std::tuple{0.6, 50, 8u},
+                                               {1.8, 400, 8u},
+                                               {1.9, 500, 8u},
+                                               {1.9, 500, 16u},
+                                               {1.9, 520, 16u},
+                                               {1.9, 510, 8u}}) {
+    cold.Decide(static_cast<std::int64_t>(running * 20000), 20000, static_cast<std::uint64_t>(done));
+    EXPECT_EQ(cold.Allowed(), allowed) << "cold, " << done << " done";
   }
 
   // Where more threads never pay (reads serialized below the walk), growth
