@@ -5,11 +5,14 @@ interleaved rounds, warm cache. Wine adds its own cost to every file call;
 the ratio is there to catch a design that is slow on Windows (a call per file
 that the folder read already answered), not to meet a target.
 
-usage: bench/wine_ratio.py [--rounds N] [--linux BUILD] [--windows BUILD] [TREE]
+usage: bench/wine_ratio.py [--rounds N] [--linux BUILD] [--windows BUILD]
+                           [--also WINDOWS_BUILD] [TREE]
 
 TREE defaults to the benchmark's synthetic tree, bench/out/tree (200,000
 files in 4,000 folders), which bench/bench.py builds. The Wine prefix is kept
-under the Windows build folder (bench-prefix/) between runs.
+under the Windows build folder (bench-prefix/) between runs. --also runs the
+report of another Windows build (an earlier commit's, say) in the same
+rounds, against the same Linux report.
 """
 import argparse
 import json
@@ -51,6 +54,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--linux", default=os.path.join(HERE, "..", "build"))
     parser.add_argument("--windows", default=os.path.join(HERE, "..", "build-windows-x86_64"))
+    parser.add_argument("--also", help="another Windows build whose report runs in the same rounds")
     parser.add_argument("tree", nargs="?", default=os.path.join(HERE, "out", "tree"))
     arguments = parser.parse_args()
     tree = os.path.abspath(arguments.tree)
@@ -59,7 +63,9 @@ def main():
     linux_report = os.path.join(os.path.abspath(arguments.linux), "ui/report/appdu-report")
     windows_build = os.path.abspath(arguments.windows)
     windows_report = os.path.join(windows_build, "ui/report/appdu-report.exe")
-    for program in (linux_report, windows_report):
+    also_report = (os.path.join(os.path.abspath(arguments.also), "ui/report/appdu-report.exe")
+                   if arguments.also else None)
+    for program in (linux_report, windows_report) + ((also_report,) if also_report else ()):
         if not os.path.exists(program):
             sys.exit(f"missing {program}: build it first")
 
@@ -81,6 +87,8 @@ def main():
         commands = {
             "linux": ([linux_report, "--json", tree], None),
             "wine": ([WINE, windows_report, "--json", windows_tree], environment),
+            **({"wine --also": ([WINE, also_report, "--json", windows_tree], environment)}
+               if also_report else {}),
             # What starting a program under Wine costs on its own.
             "wine start-up": ([WINE, windows_report, "--help"], environment),
         }
@@ -109,6 +117,10 @@ def main():
     wine = statistics.median(times["wine"])
     start_up = statistics.median(times["wine start-up"])
     print(f"ratio wine / linux = {wine / linux:.2f}; without Wine's start-up = {(wine - start_up) / linux:.2f}")
+    if also_report:
+        also = statistics.median(times["wine --also"])
+        print(f"ratio wine --also / linux = {also / linux:.2f}; without Wine's start-up = "
+              f"{(also - start_up) / linux:.2f}")
     print("load average (1, 5, 15 min): before " + ", ".join(f"{x:.2f}" for x in load_before) +
           "; after " + ", ".join(f"{x:.2f}" for x in load_after))
 
