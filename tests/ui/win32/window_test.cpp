@@ -56,10 +56,14 @@ std::wstring ShownCell(HWND list, int row, int column) {
   return std::wstring(buffer, static_cast<std::size_t>(length));
 }
 
+// SB_GETTEXT writes the whole text, however long: the buffer is sized from
+// SB_GETTEXTLENGTH first.
 std::wstring ShownPane(HWND statusBar, int pane) {
-  wchar_t buffer[1024] = {};
-  SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer));
-  return buffer;
+  const auto length = LOWORD(SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(pane), 0));
+  std::wstring text(length + 1u, L'\0');
+  SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
 }
 
 int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
@@ -71,9 +75,11 @@ std::vector<Text> Column(HWND list, int column) {
 }
 
 Text PaneText(HWND statusBar, int pane) {
-  char buffer[1024] = {};
-  SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(buffer));
-  return buffer;
+  const auto length = LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(pane), 0));
+  Text text(length + 1u, '\0');
+  SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
 }
 
 Text WindowText(HWND window) {
