@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -75,10 +76,12 @@ std::vector<Text> Column(HWND list, int column) {
 }
 
 Text PaneText(HWND statusBar, int pane) {
+  // The length counts characters, which take up to two bytes in the
+  // program's code page.
   const auto length = LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(pane), 0));
-  Text text(length + 1u, '\0');
+  Text text(2u * length + 1u, '\0');
   SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(length);
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 
