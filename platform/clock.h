@@ -27,7 +27,9 @@ std::int64_t ProcessCpuMicroseconds();
 std::int64_t SteadyMicroseconds();
 
 // The time in local time as ISO 8601 with its UTC offset,
-// for example "2026-12-11T10:41:09+01:00".
+// for example "2026-12-11T10:41:09+01:00". The zone is the one the process
+// had when the calling thread first formatted a time: a later change of it
+// (TZ and tzset) is for new threads.
 std::string FormatLocalIso8601(TimeValue time);
 
 }  // namespace appdu::platform
