@@ -165,10 +165,15 @@ void SearchThroughTheWindow(QStringList& homeAfter) {
       window->List()->clearSelection();
       QTest::mouseClick(window->Button(2), Qt::LeftButton);
     }
-    ASSERT_TRUE(WaitFor([&] { return server.requests.size() > before; }, 20000));
-    QTest::qWait(200);
-    // The page itself, not its favicon.
-    const Request& request = server.requests[before];
+    // The page itself, not a favicon (the previous page's may come late).
+    const auto page = [&]() -> const Request* {
+      for (std::size_t i = before; i < server.requests.size(); ++i) {
+        if (!server.requests[i].requestLine.startsWith("GET /favicon.ico ")) return &server.requests[i];
+      }
+      return nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] { return page() != nullptr; }, 20000));
+    const Request& request = *page();
     EXPECT_EQ(request.tunnel, QByteArray(kSearchHost) + ":443");
     EXPECT_EQ(request.requestLine, c.requestLine);
     EXPECT_EQ(request.userAgent, QByteArray(kUserAgent));
