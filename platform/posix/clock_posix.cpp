@@ -24,12 +24,10 @@ std::int64_t SteadyMicroseconds() { return Microseconds(CLOCK_MONOTONIC); }
 
 namespace {
 
-// Writes `value` as `digits` decimal digits, zero-padded (a report writes one
-// time per row, so this stays off printf).
-void PutDigits(std::string& out, long value, int digits) {
-  char buffer[20];
-  for (int i = digits - 1; i >= 0; --i, value /= 10) buffer[i] = static_cast<char>('0' + value % 10);
-  out.append(buffer, static_cast<std::size_t>(digits));
+// Writes `value` as `digits` decimal digits, zero-padded, at `at` (a report
+// writes two times per row, so this stays off printf and off appends).
+void PutDigits(char* at, long value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -128,29 +126,22 @@ std::string FormatLocalIso8601(TimeValue value) {
   struct tm local;
   if (!LocalTime(seconds, local)) return {};
   const long offsetMinutes = std::labs(local.tm_gmtoff / 60);
-  std::string text;
-  text.reserve(25);
+  char text[] = "0000-00-00T00:00:00+00:00";
   const long year = local.tm_year + 1900L;
+  PutDigits(text + 5, local.tm_mon + 1, 2);
+  PutDigits(text + 8, local.tm_mday, 2);
+  PutDigits(text + 11, local.tm_hour, 2);
+  PutDigits(text + 14, local.tm_min, 2);
+  PutDigits(text + 17, local.tm_sec, 2);
+  text[19] = local.tm_gmtoff < 0 ? '-' : '+';
+  PutDigits(text + 20, offsetMinutes / 60, 2);
+  PutDigits(text + 23, offsetMinutes % 60, 2);
   if (year < 0 || year > 9999) {
-    text = std::to_string(year);  // far outside what a file system records
-  } else {
-    PutDigits(text, year, 4);
+    // Far outside what a file system records.
+    return std::to_string(year) + std::string(text + 4, sizeof text - 5);
   }
-  text += '-';
-  PutDigits(text, local.tm_mon + 1, 2);
-  text += '-';
-  PutDigits(text, local.tm_mday, 2);
-  text += 'T';
-  PutDigits(text, local.tm_hour, 2);
-  text += ':';
-  PutDigits(text, local.tm_min, 2);
-  text += ':';
-  PutDigits(text, local.tm_sec, 2);
-  text += local.tm_gmtoff < 0 ? '-' : '+';
-  PutDigits(text, offsetMinutes / 60, 2);
-  text += ':';
-  PutDigits(text, offsetMinutes % 60, 2);
-  return text;
+  PutDigits(text, year, 4);
+  return std::string(text, sizeof text - 1);
 }
 
 }  // namespace appdu::platform
