@@ -12,9 +12,9 @@ namespace {
 constexpr std::int64_t kPeriodMicroseconds = 20000;
 // The longest wait, in periods, before a change is tried again.
 constexpr unsigned kLongestHoldOff = 400;
-// The pace a doubling of the threads must bring to be kept, and the pace a
+// The pace a growth of the threads must bring to be kept, and the pace a
 // halving may keep and still be kept, against the pace before.
-constexpr double kDoublingGain = 1.2;
+constexpr double kGrowthGain = 1.2;
 constexpr double kHalvingLoss = 0.9;
 
 }  // namespace
@@ -66,7 +66,7 @@ bool ThreadAllowance::Decide(std::int64_t cpu, std::int64_t wall, std::uint64_t 
     sinceChange_ = 0;
     climbing_ = false;
     if (allowed_ > before_) {
-      if (pace >= paceBefore_ * kDoublingGain) {
+      if (pace >= paceBefore_ * kGrowthGain) {
         climbing_ = true;
       } else {
         takeBack(growth_);
@@ -83,11 +83,11 @@ bool ThreadAllowance::Decide(std::int64_t cpu, std::int64_t wall, std::uint64_t 
   // Waiting: less than three quarters of the cores' time used, two periods
   // running (one alone is as likely a moment of other programs' load); busy:
   // more than nine tenths.
-  // The first period has nothing before it: mostly waiting (a cold start),
-  // it counts as two.
   const bool waiting = running < 0.75 * cores_;
   const bool mostlyWaiting = running < 0.5 * cores_;
   const bool busy = running > 0.9 * cores_;
+  // The first period has nothing before it: mostly waiting (a cold start),
+  // it counts as two.
   if (!decided_) waitedBefore_ = mostlyWaiting;
   decided_ = true;
   if (allowed_ < most_ && growth_.periods == 0 && (climbing_ || (waiting && waitedBefore_))) {

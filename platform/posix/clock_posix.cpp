@@ -30,10 +30,6 @@ void PutDigits(char* at, long value, int digits) {
   for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-}  // namespace
-
-namespace {
-
 // The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
 struct CivilDate {
   long year;
